@@ -1,0 +1,38 @@
+#include "catalogue/image_support.h"
+
+#include <QImageReader>
+#include <libheif/heif.h>
+
+namespace arkistomo {
+
+bool image_library_available() {
+    const auto formats = QImageReader::supportedImageFormats();
+    return formats.contains("jpeg") && formats.contains("png");
+}
+
+QString image_library_missing_message() {
+    return QStringLiteral(
+        "Kuvakirjasto puuttuu, joten Arkistomo ei voi käynnistyä.\n\n"
+        "Asenna Qt:n kuvaliitännäiset uudelleen (Debianissa ja Ubuntussa: "
+        "sudo apt install qt6-image-formats-plugins libqt6gui6) tai asenna "
+        "Arkistomo uudelleen ja käynnistä ohjelma sitten uudestaan.");
+}
+
+namespace {
+
+bool probe_heif() {
+    try {
+        return heif_have_decoder_for_format(heif_compression_HEVC) != 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool heif_enabled() {
+    static const bool enabled = probe_heif();
+    return enabled;
+}
+
+}  // namespace arkistomo

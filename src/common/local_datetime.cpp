@@ -1,0 +1,92 @@
+#include "common/local_datetime.h"
+
+#include <QDateTime>
+#include <cstdio>
+
+namespace arkistomo {
+namespace {
+
+using namespace std::chrono;
+
+constexpr std::int64_t kUsPerDay = 86'400'000'000LL;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+year_month_day date_of(std::int64_t us) {
+    return year_month_day(sys_days(days(floor_div(us, kUsPerDay))));
+}
+
+std::int64_t time_of_day_us(std::int64_t us) {
+    return us - floor_div(us, kUsPerDay) * kUsPerDay;
+}
+
+}  // namespace
+
+std::optional<LocalDateTime> LocalDateTime::from_parts(int y, int mo, int d, int h, int mi, int s,
+                                                       int us) {
+    if (y < 1 || y > 9999 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59 || us < 0 ||
+        us > 999'999)
+        return std::nullopt;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31) return std::nullopt;
+    year_month_day ymd{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(mo)),
+                       std::chrono::day(static_cast<unsigned>(d))};
+    if (!ymd.ok()) return std::nullopt;
+    std::int64_t day_count = sys_days(ymd).time_since_epoch().count();
+    std::int64_t tod = ((h * 60LL + mi) * 60LL + s) * 1'000'000LL + us;
+    return LocalDateTime(day_count * kUsPerDay + tod);
+}
+
+LocalDateTime LocalDateTime::from_system(system_clock::time_point tp) {
+    std::int64_t utc_us = duration_cast<microseconds>(tp.time_since_epoch()).count();
+    // The local offset at that instant, from Qt's time-zone database.
+    QDateTime qt = QDateTime::fromMSecsSinceEpoch(floor_div(utc_us, 1000));
+    std::int64_t offset_us = static_cast<std::int64_t>(qt.offsetFromUtc()) * 1'000'000LL;
+    return LocalDateTime(utc_us + offset_us);
+}
+
+LocalDateTime LocalDateTime::now() { return from_system(system_clock::now()); }
+
+int LocalDateTime::year() const { return static_cast<int>(date_of(us_).year()); }
+int LocalDateTime::month() const { return static_cast<int>(unsigned(date_of(us_).month())); }
+int LocalDateTime::day() const { return static_cast<int>(unsigned(date_of(us_).day())); }
+int LocalDateTime::hour() const { return static_cast<int>(time_of_day_us(us_) / 3'600'000'000LL); }
+int LocalDateTime::minute() const {
+    return static_cast<int>(time_of_day_us(us_) / 60'000'000LL % 60);
+}
+int LocalDateTime::second() const { return static_cast<int>(time_of_day_us(us_) / 1'000'000 % 60); }
+int LocalDateTime::microsecond() const { return static_cast<int>(time_of_day_us(us_) % 1'000'000); }
+
+std::string LocalDateTime::iso_seconds() const {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", year(), month(), day(), hour(),
+                  minute(), second());
+    return buf;
+}
+
+std::string LocalDateTime::iso_format() const {
+    std::string text = iso_seconds();
+    if (microsecond() != 0) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, ".%06d", microsecond());
+        text += buf;
+    }
+    return text;
+}
+
+std::string LocalDateTime::file_stamp() const {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d_%02d%02d%02d", year(), month(), day(), hour(),
+                  minute(), second());
+    return buf;
+}
+
+std::string LocalDateTime::file_stamp_us() const {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "_%06d", microsecond());
+    return file_stamp() + buf;
+}
+
+}  // namespace arkistomo

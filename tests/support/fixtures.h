@@ -1,0 +1,38 @@
+#pragma once
+// Fixtures made by the tests themselves: folders, images with chosen EXIF,
+// HEIC files and plain files.
+
+#include <QString>
+#include <QTemporaryDir>
+#include <map>
+#include <string>
+
+namespace arkistomo::test {
+
+/// A temporary folder removed at the end of the test.
+class TempFolder {
+public:
+    TempFolder();
+    QString path() const { return dir_.path(); }
+    /// Absolute path of a name below the folder (parent folders are made).
+    QString file(const QString& relative) const;
+private:
+    QTemporaryDir dir_;
+};
+
+/// EXIF keys in Exiv2 form ("Exif.Image.Make", "Exif.Photo.DateTimeOriginal")
+/// and their values as text.
+using ExifTags = std::map<std::string, std::string>;
+
+/// Writes bytes to a file, making its parent folders.
+void write_file(const QString& path, const QByteArray& bytes);
+/// A JPEG of the given size with the given EXIF tags.
+void make_jpeg(const QString& path, int width = 320, int height = 240, const ExifTags& exif = {});
+/// A PNG of the given size with the given EXIF tags.
+void make_png(const QString& path, int width = 320, int height = 240, const ExifTags& exif = {});
+/// A HEIC with an EXIF block; false when no HEVC encoder is available.
+bool make_heic(const QString& path, int width, int height, const ExifTags& exif);
+/// True when a program is on the executable search path.
+bool have_program(const QString& name);
+
+}  // namespace arkistomo::test
