@@ -1,0 +1,40 @@
+#pragma once
+// Small questions about a destination folder: can it be written, what kind
+// of drive holds it, is it synchronised to a cloud, is a planned path short
+// enough, and how much room is left.
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace arkistomo {
+
+/// Longest planned target path that is still safe on Windows.
+inline constexpr int SAFE_PATH_LENGTH = 240;
+
+/// A leading "~" replaced by the user's home folder; otherwise as given.
+QString expand_home(const QString& path);
+
+/// Outcome of the write test: ok, or the system's own description of the failure.
+struct WriteTest {
+    bool ok = false;
+    QString reason;
+};
+
+/// Writes and deletes a small test file in the nearest existing folder at or
+/// above the path. The destination itself is never created.
+WriteTest can_write_to(const QString& path);
+
+/// "irrotettava levy", "paikallinen levy", "verkkolevy" or "" (always "" outside Windows).
+QString drive_kind(const QString& path);
+
+/// True when a component of the path is a well-known synchronised folder name.
+bool is_cloud_path(const QString& path);
+
+/// True when the path's full text has at most 240 characters.
+bool safe_path_length(const QString& path);
+
+/// Free bytes on the drive holding the nearest existing folder at or above the path.
+std::optional<std::int64_t> disk_free_bytes(const QString& path);
+
+}  // namespace arkistomo
