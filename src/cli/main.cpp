@@ -2,6 +2,8 @@
 // for trying a folder without the desktop.
 
 #include "catalogue/vocabulary.h"
+#include "cli/arguments.h"
+#include "cli/commands.h"
 #include "cli/console.h"
 
 #include <QCoreApplication>
@@ -14,13 +16,19 @@ using namespace arkistomo::cli;
 
 QString usage_text() {
     return QStringLiteral(
-        "Käyttö: arkistomo-cli KOMENTO [VALINNAT]\n"
-        "\n"
-        "Järjestää valokuvat ja videot päivättyihin kansioihin.\n"
-        "\n"
-        "Valinnat:\n"
-        "  --help       näytä tämä ohje\n"
-        "  --version    näytä versio");
+               "Käyttö: arkistomo-cli KOMENTO [VALINNAT]\n"
+               "\n"
+               "Järjestää valokuvat ja videot päivättyihin kansioihin.\n"
+               "\n"
+               "Komennot:\n"
+               "  preview LÄHDE KOHDE [--json TIEDOSTO]   esikatsele suunnitelma\n"
+               "  --help                                  näytä tämä ohje\n"
+               "  --version                               näytä versio\n"
+               "\n"
+               "Poistumiskoodit: 0 valmis, 1 valmis virhein, 2 keskeytetty ennen alkua "
+               "(virheellinen käyttö tai vastaus ei), 3 peruttu (Ctrl+C).\n"
+               "\n") +
+           cli::options_help();
 }
 
 }  // namespace
@@ -40,6 +48,15 @@ int main(int argc, char* argv[]) {
     if (command == QLatin1String("--version")) {
         print_out(QStringLiteral("arkistomo-cli ") + APP_VERSION);
         return EXIT_DONE;
+    }
+    if (command == QLatin1String("preview")) {
+        QString error;
+        const auto parsed = parse_command_line(args.mid(1), error);
+        if (!parsed) {
+            print_err(error);
+            return EXIT_REFUSED;
+        }
+        return preview_command(*parsed);
     }
     print_err(QStringLiteral("Tuntematon komento: %1\nKatso ohje: arkistomo-cli --help").arg(command));
     return EXIT_REFUSED;

@@ -1,0 +1,243 @@
+#include "catalogue/scan_worker.h"
+
+#include "catalogue/capture_dates.h"
+#include "catalogue/video_probe.h"
+#include "planning/target_layout.h"
+#include "platform/file_times.h"
+#include "settings/policies.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <exception>
+#include <map>
+
+namespace arkistomo {
+namespace {
+
+// Thrown inside the worker to end it at the cancel flag.
+struct Cancelled {};
+
+class Scan {
+public:
+    Scan(const ScanOptions& options, const std::atomic<bool>& cancel, const ScanEventSink& post,
+         const ScanEnvironment& environment)
+        : options_(options), cancel_(cancel), post_(post), environment_(environment) {}
+
+    std::shared_ptr<ScanResult> run() {
+        collect();
+        result_->total_media = static_cast<int>(paths_.size());
+        const QString ffprobe = environment_.find_ffprobe ? environment_.find_ffprobe() : get_ffprobe_path();
+        result_->ffprobe_available = !ffprobe.isEmpty();
+        count_names();
+        std::vector<MediaRecord> records;
+        records.reserve(paths_.size());
+        for (std::size_t i = 0; i < paths_.size(); ++i) {
+            check_cancel();
+            records.push_back(examine(paths_[i], ffprobe));
+            const int index = static_cast<int>(i) + 1;
+            if (index % 20 == 0 || index == result_->total_media)
+                post_(ScanProgress{index, result_->total_media});
+        }
+        pair_groups(records);
+        for (MediaRecord& record : records) finish(std::move(record));
+        return result_;
+    }
+
+private:
+    void check_cancel() const {
+        if (cancel_.load()) throw Cancelled{};
+    }
+
+    void collect() {
+        const QString error = iter_media_files(
+            options_.source, options_.destination, options_.include_subfolders, options_.filter,
+            [this](const QString& path) {
+                check_cancel();
+                paths_.push_back(path);
+                if (paths_.size() % 500 == 0) post_(ScanCollecting{static_cast<int>(paths_.size())});
+                return true;
+            });
+        if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
+    }
+
+    void count_names() {
+        for (const QString& path : paths_) ++name_counts_[QFileInfo(path).fileName().toLower()];
+    }
+
+    MediaRecord examine(const QString& path, const QString& ffprobe) {
+        MediaRecord record{path, media_type_for_path(path), std::nullopt, DATE_SOURCE_MISSING, QString()};
+        QFileInfo info(path);
+        if (info.exists()) {
+            record.size_bytes = info.size();
+            result_->total_bytes += record.size_bytes;
+        }
+        read_metadata(record, ffprobe);
+        const DeviceResolution device = resolve_device_name(
+            record.device_raw, path, options_.default_device, options_.device_aliases);
+        record.device_name = device.device_name;
+        record.device_source = device.device_source;
+        if (!record.capture_date && record.media_type != MEDIA_SIDECAR) {
+            record.capture_date = get_filename_datetime(path);
+            if (record.capture_date) {
+                record.date_source = DATE_SOURCE_FILENAME;
+                ++result_->filename_date_count;
+            }
+        }
+        if (record.capture_date && is_suspicious_date(record.capture_date))
+            record.add_issue(ISSUE_SUSPICIOUS_DATE);
+        if (name_counts_.value(info.fileName().toLower()) > 1) record.add_issue(ISSUE_DUPLICATE_NAME);
+        record.group_key = media_group_key(path);
+        return record;
+    }
+
+    void read_metadata(MediaRecord& record, const QString& ffprobe) {
+        if (record.media_type == MEDIA_IMAGE) read_image(record);
+        else if (record.media_type == MEDIA_VIDEO) read_video(record, ffprobe);
+        else if (record.media_type == MEDIA_RAW) ++result_->raw_count;
+        else ++result_->sidecar_count;
+    }
+
+    void read_image(MediaRecord& record) {
+        ++result_->image_count;
+        const QString ext = media_extension(record.source);
+        const bool heic = ext == QLatin1String(".heic") || ext == QLatin1String(".heif");
+        if (heic) ++result_->heic_total;
+        ImageMetadata meta = get_image_metadata(record.source);
+        for (const QString& issue : meta.issues) record.add_issue(issue);
+        record.width = meta.width;
+        record.height = meta.height;
+        record.device_raw = meta.device;
+        if (meta.capture_date) {
+            record.capture_date = meta.capture_date;
+            record.date_source = DATE_SOURCE_EXIF;
+            ++result_->exif_count;
+            if (heic) ++result_->heic_exif_count;
+        }
+        if (meta.width && meta.height && *meta.width < 200 && *meta.height < 200)
+            record.add_issue(ISSUE_SMALL_IMAGE);
+    }
+
+    void read_video(MediaRecord& record, const QString& ffprobe) {
+        ++result_->video_count;
+        if (ffprobe.isEmpty()) {
+            record.add_issue(ISSUE_FFPROBE_MISSING);
+            ++result_->videos_without_ffprobe;
+            return;
+        }
+        VideoMetadata meta = get_video_metadata(record.source, ffprobe);
+        record.device_raw = meta.device;
+        if (meta.capture_date) {
+            record.capture_date = meta.capture_date;
+            record.date_source = DATE_SOURCE_VIDEO;
+            ++result_->video_metadata_count;
+        } else {
+            record.add_issue(ISSUE_VIDEO_METADATA);
+        }
+    }
+
+    // RAW and sidecar files take what their group's image knows; images
+    // never take anything from each other.
+    static void pair_groups(std::vector<MediaRecord>& records) {
+        std::map<QString, std::vector<MediaRecord*>> groups;
+        std::vector<QString> order;
+        for (MediaRecord& record : records) {
+            auto& members = groups[record.group_key];
+            if (members.empty()) order.push_back(record.group_key);
+            members.push_back(&record);
+        }
+        for (const QString& key : order) pair_group(groups[key]);
+    }
+
+    static void pair_group(const std::vector<MediaRecord*>& members) {
+        const MediaRecord* date_anchor = nullptr;
+        const MediaRecord* device_anchor = nullptr;
+        bool has_image = false, has_raw = false;
+        for (const MediaRecord* m : members) {
+            if (m->media_type == MEDIA_RAW) has_raw = true;
+            if (m->media_type != MEDIA_IMAGE) continue;
+            has_image = true;
+            if (!date_anchor && m->capture_date) date_anchor = m;
+            if (!device_anchor && m->device_known()) device_anchor = m;
+        }
+        for (MediaRecord* m : members) {
+            if (m->media_type != MEDIA_RAW && m->media_type != MEDIA_SIDECAR) continue;
+            if (m->media_type == MEDIA_RAW && !has_image) m->add_issue(ISSUE_RAW_WITHOUT_PARTNER);
+            if (m->media_type == MEDIA_SIDECAR && !has_image && !has_raw) m->add_issue(ISSUE_SIDECAR_ORPHAN);
+            inherit(*m, date_anchor, device_anchor);
+        }
+    }
+
+    static void inherit(MediaRecord& m, const MediaRecord* date_anchor, const MediaRecord* device_anchor) {
+        if (!m.capture_date && date_anchor) {
+            m.capture_date = date_anchor->capture_date;
+            m.date_precision = date_anchor->date_precision;
+            m.date_source = DATE_SOURCE_PAIRED;
+            m.add_issue(ISSUE_PAIR_METADATA);
+        }
+        if (!m.device_known() && device_anchor) {
+            m.device_name = device_anchor->device_name;
+            m.device_source = DEVICE_SOURCE_PAIRED;
+        }
+    }
+
+    void finish(MediaRecord&& record) {
+        if (!record.device_known()) record.add_issue(ISSUE_UNKNOWN_DEVICE);
+        if (!record.capture_date) apply_fallback(record);
+        auto shared = std::make_shared<MediaRecord>(std::move(record));
+        MediaRecord& r = *shared;
+        if (r.capture_date) {
+            r.relative_target = build_relative_target(*r.capture_date, options_.structure_policy, r.date_precision,
+                                                      options_.month_format, options_.device_grouping,
+                                                      r.device_name, options_.separate_media, r.media_type);
+            result_->records.push_back(shared);
+        } else if (options_.fallback_policy == FALLBACK_UNCERTAIN) {
+            r.relative_target = build_uncertain_target(options_.device_grouping, r.device_name,
+                                                       options_.separate_media, r.media_type);
+            result_->records.push_back(shared);
+            ++result_->uncertain_count;
+        } else {
+            result_->skipped_missing_date.push_back(shared);
+        }
+        for (const QString& issue : r.issues) count_issue(result_->issue_counts, issue);
+    }
+
+    void apply_fallback(MediaRecord& record) {
+        if (options_.fallback_policy == FALLBACK_FILE_DATE) {
+            if (auto modified = file_modified_local(record.source)) {
+                record.capture_date = modified;
+                record.date_source = DATE_SOURCE_FILE;
+                record.date_precision = PRECISION_DAY;
+                ++result_->file_date_count;
+                return;
+            }
+        }
+        record.add_issue(ISSUE_MISSING_DATE);
+    }
+
+    const ScanOptions& options_;
+    const std::atomic<bool>& cancel_;
+    const ScanEventSink& post_;
+    const ScanEnvironment& environment_;
+    std::shared_ptr<ScanResult> result_ = std::make_shared<ScanResult>();
+    std::vector<QString> paths_;
+    QHash<QString, int> name_counts_;
+};
+
+}  // namespace
+
+void scan_worker(const ScanOptions& options, const PreviewSignature& signature,
+                 const std::atomic<bool>& cancel, const ScanEventSink& post,
+                 const ScanEnvironment& environment) {
+    try {
+        auto result = Scan(options, cancel, post, environment).run();
+        post(ScanDone{std::move(result), signature});
+    } catch (const Cancelled&) {
+        post(ScanCancelled{});
+    } catch (const std::exception& error) {
+        post(WorkerError{QStringLiteral("Esikatselu epäonnistui: ") + QString::fromUtf8(error.what())});
+    } catch (...) {
+        post(WorkerError{QStringLiteral("Esikatselu epäonnistui: tuntematon virhe")});
+    }
+}
+
+}  // namespace arkistomo

@@ -1,0 +1,10 @@
+#pragma once
+// The commands of the command-line front end. Each returns its exit code.
+
+#include "cli/arguments.h"
+
+namespace arkistomo::cli {
+
+int preview_command(const CommandLine& command);
+
+}  // namespace arkistomo::cli

@@ -1,0 +1,240 @@
+#include "catalogue/scan_summary.h"
+#include "catalogue/scan_worker.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace arkistomo {
+namespace {
+
+using test::make_jpeg;
+using test::write_file;
+
+// Collects every event of one scan.
+struct Recorder {
+    std::vector<ScanEvent> events;
+    std::function<void(const ScanEvent&)> on_event;
+    void operator()(ScanEvent e) {
+        if (on_event) on_event(e);
+        events.push_back(std::move(e));
+    }
+    std::shared_ptr<ScanResult> result() const {
+        for (const auto& e : events)
+            if (auto* done = std::get_if<ScanDone>(&e)) return done->result;
+        return nullptr;
+    }
+};
+
+class ScanWorker : public ::testing::Test {
+protected:
+    test::TempFolder tmp;
+    QString source = tmp.file("lahde");
+    ScanOptions options;
+    std::atomic<bool> cancel{false};
+    ScanEnvironment no_ffprobe{[] { return QString(); }};
+
+    void SetUp() override {
+        QDir().mkpath(source);
+        options.source = source;
+        options.destination = tmp.file("kohde");
+    }
+    QString src(const QString& name) { return QDir(source).filePath(name); }
+    Recorder scan(const ScanEnvironment& env) {
+        Recorder recorder;
+        scan_worker(options, PreviewSignature{"sig"}, cancel, std::ref(recorder), env);
+        return recorder;
+    }
+    Recorder scan() { return scan(no_ffprobe); }
+    static const MediaRecord& find(const ScanResult& r, const QString& name) {
+        for (const RecordList* list : {&r.records, &r.skipped_missing_date})
+            for (const auto& rec : *list)
+                if (QFileInfo(rec->source).fileName() == name) return *rec;
+        throw std::runtime_error("record not found: " + name.toStdString());
+    }
+};
+
+const test::ExifTags kSonyJune = {{"Exif.Image.Make", "SONY"},
+                                  {"Exif.Image.Model", "ILCE-6700"},
+                                  {"Exif.Photo.DateTimeOriginal", "2024:06:23 14:28:55"}};
+
+TEST_F(ScanWorker, RawAndSidecarInheritDateAndDeviceOfTheirImage) {
+    make_jpeg(src("IMG_0001.JPG"), 320, 240, kSonyJune);
+    write_file(src("IMG_0001.CR2"), "raw");
+    write_file(src("IMG_0001.xmp"), "<x/>");
+    auto result = scan().result();
+    ASSERT_TRUE(result);
+    const MediaRecord& jpg = find(*result, "IMG_0001.JPG");
+    EXPECT_EQ(jpg.date_source, DATE_SOURCE_EXIF);
+    EXPECT_EQ(jpg.device_name, "Sony a6700");
+    for (const char* name : {"IMG_0001.CR2", "IMG_0001.xmp"}) {
+        const MediaRecord& r = find(*result, name);
+        EXPECT_EQ(r.capture_date, jpg.capture_date) << name;
+        EXPECT_EQ(r.date_source, DATE_SOURCE_PAIRED);
+        EXPECT_EQ(r.device_name, "Sony a6700");
+        EXPECT_EQ(r.device_source, DEVICE_SOURCE_PAIRED);
+        EXPECT_EQ(r.issues, QStringList{ISSUE_PAIR_METADATA}) << name;
+        EXPECT_EQ(r.relative_target, QString("2024") + QDir::separator() + "06");
+    }
+}
+
+TEST_F(ScanWorker, RawTakesDateAndDeviceFromDifferentImagesOfItsGroup) {
+    make_jpeg(src("IMG_0002.JPG"), 320, 240, {{"Exif.Image.Make", "Canon"}, {"Exif.Image.Model", "EOS R5"}});
+    const bool heic = test::make_heic(src("IMG_0002.HEIC"), 64, 64, {{"Exif.Photo.DateTimeOriginal", "2023:05:01 08:00:00"}});
+    if (!heic) GTEST_SKIP() << "no HEVC encoder";
+    write_file(src("IMG_0002.ARW"), "raw");
+    auto result = scan().result();
+    ASSERT_TRUE(result);
+    const MediaRecord& arw = find(*result, "IMG_0002.ARW");
+    EXPECT_EQ(arw.capture_date, LocalDateTime::from_parts(2023, 5, 1, 8));
+    EXPECT_EQ(arw.device_name, "Canon EOS R5");
+    EXPECT_EQ(result->heic_total, 1);
+    EXPECT_EQ(result->heic_exif_count, 1);
+}
+
+TEST_F(ScanWorker, LoneRawAndSidecarGetTheirGroupIssues) {
+    write_file(src("IMG_20240623_142855.CR2"), "raw");
+    write_file(src("2024-06-23.xmp"), "<x/>");
+    auto result = scan().result();
+    ASSERT_TRUE(result);
+    const MediaRecord& raw = find(*result, "IMG_20240623_142855.CR2");
+    EXPECT_EQ(raw.date_source, DATE_SOURCE_FILENAME);
+    EXPECT_EQ(raw.issues, (QStringList{ISSUE_RAW_WITHOUT_PARTNER, ISSUE_UNKNOWN_DEVICE}));
+    const MediaRecord& xmp = find(*result, "2024-06-23.xmp");
+    EXPECT_FALSE(xmp.capture_date);
+    EXPECT_EQ(xmp.issues, (QStringList{ISSUE_SIDECAR_ORPHAN, ISSUE_UNKNOWN_DEVICE, ISSUE_MISSING_DATE}));
+    EXPECT_EQ(xmp.relative_target, QString::fromUtf8("Päivämäärä epävarma"));
+    EXPECT_EQ(result->uncertain_count, 1);
+    EXPECT_EQ(result->filename_date_count, 1);
+}
+
+TEST_F(ScanWorker, MarksSameNamesSmallImagesAndCountsIssuesOncePerRecord) {
+    make_jpeg(src("a/IMG_0001.JPG"), 199, 199, kSonyJune);
+    make_jpeg(src("b/img_0001.jpg"), 199, 200, kSonyJune);
+    write_file(src("b/IMG_0001.CR2"), "raw");
+    write_file(src("c/broken.jpg"), "not a jpeg");
+    auto result = scan().result();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(find(*result, "IMG_0001.JPG").issues,
+              (QStringList{ISSUE_SMALL_IMAGE, ISSUE_DUPLICATE_NAME}));
+    EXPECT_EQ(find(*result, "img_0001.jpg").issues, QStringList{ISSUE_DUPLICATE_NAME});
+    EXPECT_FALSE(find(*result, "IMG_0001.CR2").has_issue(ISSUE_DUPLICATE_NAME));
+    EXPECT_EQ(find(*result, "broken.jpg").issues,
+              (QStringList{ISSUE_UNREADABLE_IMAGE, ISSUE_UNKNOWN_DEVICE, ISSUE_MISSING_DATE}));
+    IssueCounts expected;
+    for (const auto* r : {&find(*result, "IMG_0001.JPG"), &find(*result, "img_0001.jpg"),
+                          &find(*result, "IMG_0001.CR2"), &find(*result, "broken.jpg")})
+        for (const auto& issue : r->issues) count_issue(expected, issue);
+    auto sorted = [](IssueCounts c) { std::sort(c.begin(), c.end()); return c; };
+    EXPECT_EQ(sorted(result->issue_counts), sorted(expected));
+}
+
+TEST_F(ScanWorker, FallbackPoliciesForUndatedFiles) {
+    write_file(src("vanha.png"), "not decodable");
+    QFile file(src("vanha.png"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.setFileTime(QDateTime(QDate(1970, 1, 2), QTime(3, 4, 5)), QFileDevice::FileModificationTime);
+    file.close();
+
+    options.fallback_policy = "file_date";
+    auto dated = scan().result();
+    const MediaRecord& r = find(*dated, "vanha.png");
+    EXPECT_EQ(r.date_source, DATE_SOURCE_FILE);
+    EXPECT_EQ(r.capture_date, LocalDateTime::from_parts(1970, 1, 2, 3, 4, 5));
+    EXPECT_FALSE(r.has_issue(ISSUE_MISSING_DATE));
+    EXPECT_FALSE(r.has_issue(ISSUE_SUSPICIOUS_DATE)) << "modification times are never tested";
+    EXPECT_EQ(dated->file_date_count, 1);
+
+    options.fallback_policy = "skip";
+    auto skipped = scan().result();
+    ASSERT_EQ(skipped->skipped_missing_date.size(), 1u);
+    EXPECT_TRUE(skipped->records.empty());
+    EXPECT_TRUE(skipped->skipped_missing_date[0]->has_issue(ISSUE_MISSING_DATE));
+    EXPECT_TRUE(skipped->skipped_missing_date[0]->relative_target.isEmpty());
+    EXPECT_TRUE(build_scan_summary(*skipped).contains("ohitetaan: 1."));
+}
+
+TEST_F(ScanWorker, PostsCollectingAndProgressAtTheirSteps) {
+    for (int i = 0; i < 1001; ++i) write_file(src(QString("r%1.cr2").arg(i)), "");
+    Recorder rec = scan();
+    std::vector<int> collecting, progress;
+    for (const auto& e : rec.events) {
+        if (auto* c = std::get_if<ScanCollecting>(&e)) collecting.push_back(c->found);
+        if (auto* p = std::get_if<ScanProgress>(&e)) {
+            EXPECT_EQ(p->total, 1001);
+            progress.push_back(p->current);
+        }
+    }
+    EXPECT_EQ(collecting, (std::vector<int>{500, 1000}));
+    ASSERT_EQ(progress.size(), 51u);
+    EXPECT_EQ(progress.front(), 20);
+    EXPECT_EQ(progress[49], 1000);
+    EXPECT_EQ(progress.back(), 1001);
+    EXPECT_TRUE(std::holds_alternative<ScanDone>(rec.events.back()));
+    EXPECT_EQ(std::get<ScanDone>(rec.events.back()).signature, PreviewSignature{"sig"});
+}
+
+TEST_F(ScanWorker, CancelDuringCollectionOrExaminationPostsOnlyCancelled) {
+    for (int i = 0; i < 1200; ++i) write_file(src(QString("r%1.cr2").arg(i)), "");
+    cancel = true;
+    Recorder early = scan();
+    ASSERT_EQ(early.events.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<ScanCancelled>(early.events[0]));
+
+    cancel = false;
+    Recorder late;
+    late.on_event = [&](const ScanEvent& e) {
+        if (std::holds_alternative<ScanProgress>(e)) cancel = true;
+    };
+    scan_worker(options, {}, cancel, std::ref(late), no_ffprobe);
+    EXPECT_TRUE(std::holds_alternative<ScanCancelled>(late.events.back()));
+    EXPECT_FALSE(late.result());
+}
+
+TEST_F(ScanWorker, EmptySourceGivesTheShortSummary) {
+    auto result = scan().result();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(build_scan_summary(*result),
+              QString::fromUtf8(
+                  "Löydetty: 0 tiedostoa (0 kuvaa, 0 RAW-kuvaa, 0 XMP-oheistiedostoa, 0 videota). Arvioitu koko: 0 B.\n"
+                  "Metatietopäivä: kuvat 0, videot 0 | tiedostonimi: 0 | tiedoston päiväys: 0 | käyttäjän korjaama: 0 | epävarma: 0 | ohitetaan: 0.\n"
+                  "Kohdevuodet: ei päivättyjä kohdevuosia. Kohdekansioita: 0."));
+}
+
+TEST_F(ScanWorker, VideosWithoutFfprobeAreMarkedAndSummarised) {
+    write_file(src("VID_20240623_142855.mp4"), "not a video");
+    auto result = scan().result();
+    ASSERT_TRUE(result);
+    const MediaRecord& video = find(*result, "VID_20240623_142855.mp4");
+    EXPECT_TRUE(video.has_issue(ISSUE_FFPROBE_MISSING));
+    EXPECT_EQ(video.date_source, DATE_SOURCE_FILENAME);
+    EXPECT_FALSE(result->ffprobe_available);
+    EXPECT_TRUE(build_scan_summary(*result).contains(
+        "FFprobea ei löytynyt: 1 videon metatietopäivää ei voitu lukea."));
+}
+
+TEST_F(ScanWorker, YearSpanUsesTheYearsOwnPlaceInTheLayout) {
+    make_jpeg(src("a.jpg"), 320, 240, kSonyJune);
+    make_jpeg(src("b.jpg"), 320, 240, {{"Exif.Photo.DateTimeOriginal", "2019:01:05 10:00:00"}});
+    for (const QString grouping : {"none", "date_device", "device_date"}) {
+        options.device_grouping = grouping;
+        auto result = scan().result();
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(build_scan_summary(*result, grouping).contains(QString::fromUtf8("Kohdevuodet: 2019–2024. Kohdekansioita: 2.")))
+            << grouping.toStdString() << "\n" << build_scan_summary(*result, grouping).toStdString();
+    }
+}
+
+TEST_F(ScanWorker, UnlistableSourceWithoutSubfoldersIsAnError) {
+    options.include_subfolders = false;
+    options.source = tmp.file("ei-ole");
+    Recorder rec = scan();
+    ASSERT_EQ(rec.events.size(), 1u);
+    auto* error = std::get_if<WorkerError>(&rec.events[0]);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->message.startsWith(QString::fromUtf8("Esikatselu epäonnistui: ")));
+}
+
+}  // namespace
+}  // namespace arkistomo
