@@ -1,12 +1,78 @@
+// Start-up, closing and the hooks that later parts of the window fill in.
+
 #include "ui/main_window.h"
 
 #include "catalogue/vocabulary.h"
+#include "ui/desktop_open.h"
+#include "ui/styles.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QPushButton>
 
 namespace arkistomo {
 
-PhotoSorterApp::PhotoSorterApp(QWidget* parent) : QMainWindow(parent) {
+PhotoSorterApp::PhotoSorterApp(WindowServices services, QWidget* parent)
+    : QMainWindow(parent),
+      dialogs_(std::move(services.dialogs)),
+      scan_environment_(std::move(services.scan_environment)),
+      open_path_(std::move(services.open_path)) {
+    if (!dialogs_) dialogs_ = std::make_shared<QtDialogs>(this);
+    if (!open_path_) open_path_ = open_with_desktop;
     setWindowTitle(APP_TITLE);
-    resize(1180, 760);
+    resize(1340, 900);
+    setMinimumSize(1030, 720);
+    configure_styles();
+
+    build_ui();
+    bind_preview_invalidation();
+    load_saved_settings();
+    refresh_ffprobe_status();
+
+    poll_timer_.setSingleShot(true);
+    connect(&poll_timer_, &QTimer::timeout, this, &PhotoSorterApp::poll_events);
+    poll_timer_.start(100);
+    QTimer::singleShot(250, this, &PhotoSorterApp::update_undo_button);
+
+    // The filter values listen only after the saved settings have reached
+    // them, so applying those settings never counts as a change.
+    bind_filter_options();
+    QTimer::singleShot(250, this, &PhotoSorterApp::refresh_action_buttons);
+    QTimer::singleShot(650, this, &PhotoSorterApp::offer_resume_if_available);
+    tool_poll_timer_.setSingleShot(true);
+    connect(&tool_poll_timer_, &QTimer::timeout, this, &PhotoSorterApp::poll_tool_events);
+    tool_poll_timer_.start(150);
 }
+
+// A worker still running keeps only its own copies and the shared queue,
+// so nothing here waits for it.
+PhotoSorterApp::~PhotoSorterApp() = default;
+
+void PhotoSorterApp::closeEvent(QCloseEvent* event) {
+    on_close();
+    event->accept();
+}
+
+// Hooks. Each keeps the place and the call order of the behaviour that a
+// later part of the window brings (settings file, run history, resuming,
+// undo, profiles); until then each answers as if nothing were stored.
+
+void PhotoSorterApp::load_saved_settings() {}
+
+void PhotoSorterApp::schedule_settings_save() {
+    if (trace_suspended_) return;
+}
+
+void PhotoSorterApp::on_close() {}
+
+void PhotoSorterApp::refresh_profile_combo() {
+    ui_.profile_delete->setEnabled(!busy_ && ui_.profile->count() > 0);
+}
+
+bool PhotoSorterApp::has_run_history(const QString&) const { return false; }
+bool PhotoSorterApp::has_resumable_run(const QString&) const { return false; }
+bool PhotoSorterApp::has_undoable_move(const QString&) const { return false; }
+
+void PhotoSorterApp::offer_resume_if_available() {}
 
 }  // namespace arkistomo

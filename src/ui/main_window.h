@@ -1,14 +1,228 @@
 #pragma once
-// The main window of the desktop application.
+// PhotoSorterApp, the one main window: it owns every piece of user-interface
+// state (option values, the current preview, the busy flag, the cancel flag
+// and the two worker event queues), lays out the three-step workflow and
+// starts the background operations.
+//
+// Everything here runs on the user-interface thread. Workers get copies of
+// their inputs, the shared cancel flag and a shared pointer to a queue; they
+// never see the window.
+
+#include "catalogue/device_names.h"
+#include "catalogue/media_record.h"
+#include "catalogue/scan_worker.h"
+#include "ui/dialogs.h"
+#include "ui/main_window_widgets.h"
+#include "ui/option_values.h"
+#include "ui/worker_events.h"
 
 #include <QMainWindow>
+#include <QPixmap>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+
+class QGridLayout;
 
 namespace arkistomo {
+
+/// What the window uses of the outside world; every part left empty gets
+/// the real one. Tests replace them.
+struct WindowServices {
+    std::shared_ptr<Dialogs> dialogs;
+    /// Where scans and the ffprobe strip find ffprobe.
+    ScanEnvironment scan_environment;
+    /// Opens a path with the desktop; gives "" or the failure's description.
+    std::function<QString(const QString& path)> open_path;
+};
 
 class PhotoSorterApp : public QMainWindow {
     Q_OBJECT
 public:
-    explicit PhotoSorterApp(QWidget* parent = nullptr);
+    explicit PhotoSorterApp(WindowServices services = {}, QWidget* parent = nullptr);
+    ~PhotoSorterApp() override;
+
+    // Folders and the scan.
+    void choose_source();
+    void choose_destination();
+    void scan();
+    void import_new_media();
+    void request_cancel();
+    void open_last_html_report();
+    void show_about();
+    void show_context_help(const QString& topic);
+
+    // Window state.
+    void set_workflow_step(int step);
+    void set_advanced_visible(bool visible);
+    void set_utilities_visible(bool visible);
+    void toggle_advanced();
+    void toggle_utilities();
+    void set_busy(bool busy, const QString& operation = QString());
+    void refresh_action_buttons();
+    void update_undo_button();
+    void invalidate_preview(const QString& message);
+
+    // Worker events.
+    void poll_events();
+    void poll_tool_events();
+
+    // Options and the preview signature.
+    QString fallback_policy() const;
+    QString duplicate_policy() const;
+    QString structure_policy() const;
+    QString month_format_policy() const;
+    QString device_grouping_policy() const;
+    QString rename_policy() const;
+    QString verify_policy() const;
+    QString mode() const;
+    OptionValues current_options() const;
+    PreviewSignature current_signature() const;
+    bool preview_valid() const;
+    void refresh_option_labels();
+    void settings_changed();
+    void mode_changed();
+
+    // The preview.
+    void rebuild_preview_table();
+    void refresh_scan_statistics();
+    void update_health_status();
+    void update_review_panel();
+    QString build_target_for_record(const MediaRecord& record) const;
+    RecordList selected_records() const;
+    RecordPtr selected_record() const;
+    RecordList unresolved_records() const;
+    void on_select_record();
+    void show_thumbnail(const MediaRecord& record);
+    void open_path(const QString& path);
+    void open_selected_source();
+    void open_selected_target();
+    void open_destination();
+
+    // The ffprobe strip and the video notice.
+    void refresh_ffprobe_status();
+    void update_ffprobe_visibility();
+    void dismiss_video_notice();
+
+    // State read by tests and by the windows of the review tools.
+    const MainWindowWidgets& widgets() const { return ui_; }
+    bool busy() const { return busy_; }
+    const QString& active_operation() const { return active_operation_; }
+    int workflow_step() const { return workflow_step_; }
+    bool advanced_visible() const { return advanced_visible_; }
+    bool utilities_visible() const { return utilities_visible_; }
+    double progress() const { return progress_; }
+    RecordList& records() { return records_; }
+    RecordList& skipped_missing_date() { return skipped_missing_date_; }
+    const std::shared_ptr<ScanResult>& scan_result() const { return scan_result_; }
+    const std::optional<PreviewSignature>& preview_signature() const { return preview_signature_; }
+    const std::shared_ptr<WorkerEventQueue>& events() const { return events_; }
+    const std::shared_ptr<ToolEventQueue>& tool_events() const { return tool_events_; }
+    const std::shared_ptr<std::atomic<bool>>& cancel_event() const { return cancel_event_; }
+    const std::optional<QString>& ffprobe_path() const { return ffprobe_path_; }
+    const DeviceAliases& device_aliases() const { return device_aliases_; }
+    Dialogs& dialogs() { return *dialogs_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Layout (main_window_layout.cpp).
+    void build_ui();
+    QWidget* build_header();
+    QWidget* build_steps();
+    QWidget* build_folder_group();
+    QWidget* build_mode_line();
+    QWidget* build_option_line();
+    QWidget* build_advanced_group();
+    void add_policy_line(QGridLayout* grid, int row, const QString& caption, QComboBox*& combo,
+                         QLabel*& hint, const char* name);
+    QWidget* build_ffprobe_strip();
+    QWidget* build_filter_group();
+    QWidget* build_action_row();
+    QWidget* build_utilities_group();
+    QWidget* build_profile_block();
+    QWidget* build_review_area();
+    QWidget* build_video_notice();
+    QWidget* build_split_pane();
+    QWidget* build_selected_panel();
+    void collect_config_widgets();
+    void connect_controls();
+
+    // Options (main_window_options.cpp).
+    void bind_preview_invalidation();
+    void bind_filter_options();
+    void schedule_settings_save();
+
+    // Hooks that the settings, run history, resume and undo fill in.
+    void load_saved_settings();
+    void on_close();
+    void refresh_profile_combo();
+    bool has_run_history(const QString& destination) const;
+    bool has_resumable_run(const QString& destination) const;
+    bool has_undoable_move(const QString& destination) const;
+    void offer_resume_if_available();
+
+    // Display values.
+    void set_status(const QString& text);
+    void set_summary(const QString& text);
+    void set_progress(double percent);
+    void set_health(const QString& text, const char* role_name);
+    void disable_preview_buttons();
+    bool has_selection() const;
+    void clear_thumbnail(const QString& text);
+
+    // Scan start (main_window_scan.cpp).
+    std::optional<FolderPair> validate_folders();
+    void start_scan_worker(const ScanOptions& options, const PreviewSignature& signature);
+
+    // Event handlers (main_window_events.cpp), one per event type.
+    void handle_event(const ScanCollecting& event);
+    void handle_event(const ScanProgress& event);
+    void handle_event(const ScanDone& event);
+    void handle_event(const ScanCancelled& event);
+    void handle_event(const WorkerError& event);
+    void handle_tool_event(const std::monostate& event);
+    void accept_scan_result(const std::shared_ptr<ScanResult>& result, const PreviewSignature& signature);
+
+    MainWindowWidgets ui_;
+    std::shared_ptr<Dialogs> dialogs_;
+    ScanEnvironment scan_environment_;
+    std::function<QString(const QString&)> open_path_;
+
+    // Work state.
+    std::shared_ptr<WorkerEventQueue> events_ = std::make_shared<WorkerEventQueue>();
+    std::shared_ptr<ToolEventQueue> tool_events_ = std::make_shared<ToolEventQueue>();
+    std::shared_ptr<std::atomic<bool>> cancel_event_ = std::make_shared<std::atomic<bool>>(false);
+    bool busy_ = false;
+    QString active_operation_;
+    bool trace_suspended_ = false;
+    QTimer poll_timer_;
+    QTimer tool_poll_timer_;
+
+    // The preview.
+    RecordList records_;
+    RecordList skipped_missing_date_;
+    std::shared_ptr<ScanResult> scan_result_;
+    std::optional<PreviewSignature> preview_signature_;
+    QPixmap thumbnail_;
+
+    // Display values kept beside their labels.
+    int workflow_step_ = 1;
+    bool advanced_visible_ = false;
+    bool utilities_visible_ = false;
+    double progress_ = 0.0;
+
+    std::optional<QString> last_html_report_;
+    std::optional<QString> ffprobe_path_;
+    QString update_url_;
+    DeviceAliases device_aliases_;
+    QStringList last_errors_;
+    std::set<QString> warned_safety_;
+    std::vector<QWidget*> config_widgets_;
 };
 
 }  // namespace arkistomo

@@ -1,0 +1,102 @@
+// Draining the two worker event queues and reacting to each event.
+
+#include "catalogue/formatting.h"
+#include "catalogue/scan_summary.h"
+#include "ui/main_window.h"
+#include "ui/preview_table.h"
+
+#include <QDebug>
+
+namespace arkistomo {
+
+namespace {
+
+double percent(int current, int total) {
+    return total > 0 ? 100.0 * current / total : 0.0;
+}
+
+// Runs one handler; a failing handler costs its own event, never the poll.
+template <typename Handler>
+void guarded(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        qWarning("Tapahtuman käsittely epäonnistui: %s", error.what());
+    } catch (...) {
+        qWarning("Tapahtuman käsittely epäonnistui.");
+    }
+}
+
+}  // namespace
+
+void PhotoSorterApp::poll_events() {
+    // Events posted while a handler runs are taken in the same drain.
+    while (std::optional<WorkerEvent> event = events_->try_take())
+        guarded([&] { std::visit([this](const auto& e) { handle_event(e); }, *event); });
+    poll_timer_.start(100);
+}
+
+void PhotoSorterApp::poll_tool_events() {
+    while (std::optional<ToolEvent> event = tool_events_->try_take())
+        guarded([&] { std::visit([this](const auto& e) { handle_tool_event(e); }, *event); });
+    tool_poll_timer_.start(150);
+}
+
+void PhotoSorterApp::handle_event(const ScanCollecting& event) {
+    set_status(QStringLiteral("Etsitään tiedostoja: %1 löydetty").arg(format_number(event.found)));
+    set_progress(0);
+}
+
+void PhotoSorterApp::handle_event(const ScanProgress& event) {
+    set_progress(percent(event.current, event.total));
+    set_status(QStringLiteral("Luetaan kuvausajankohtia: %1/%2")
+                   .arg(format_number(event.current), format_number(event.total)));
+}
+
+void PhotoSorterApp::handle_event(const ScanDone& event) {
+    if (event.signature != current_signature()) {
+        set_busy(false);
+        invalidate_preview(QStringLiteral("Asetuksia muutettiin skannauksen aikana – tee uusi esikatselu."));
+        return;
+    }
+    accept_scan_result(event.result ? event.result : std::make_shared<ScanResult>(), event.signature);
+}
+
+void PhotoSorterApp::accept_scan_result(const std::shared_ptr<ScanResult>& result,
+                                        const PreviewSignature& signature) {
+    records_ = result->records;
+    skipped_missing_date_ = result->skipped_missing_date;
+    scan_result_ = result;
+    preview_signature_ = signature;
+    fill_preview_table(ui_.table, records_);
+
+    QString status = QStringLiteral("Esikatselu valmis: %1 tiedostoa löydetty.").arg(format_number(result->total_media));
+    if (records_.size() > static_cast<std::size_t>(PREVIEW_LIMIT))
+        status += QStringLiteral(" Taulukossa näkyy ensimmäiset %1 riviä.").arg(PREVIEW_LIMIT);
+    set_status(status);
+    set_summary(build_scan_summary(*result, device_grouping_policy()));
+    set_progress(result->total_media > 0 ? 100.0 : 0.0);
+
+    set_busy(false);
+    set_workflow_step(2);
+    update_ffprobe_visibility();
+    update_review_panel();
+    update_health_status();
+}
+
+void PhotoSorterApp::handle_event(const ScanCancelled&) {
+    set_busy(false);
+    set_progress(0);
+    set_status(QStringLiteral("Esikatselu keskeytetty turvallisesti."));
+    set_summary(QStringLiteral("Esikatselua ei tallennettu, koska skannaus keskeytettiin."));
+}
+
+void PhotoSorterApp::handle_event(const WorkerError& event) {
+    set_busy(false);
+    set_status(event.message);
+    dialogs_->error(event.message);
+}
+
+void PhotoSorterApp::handle_tool_event(const std::monostate&) {}
+
+}  // namespace arkistomo

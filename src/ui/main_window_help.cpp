@@ -1,0 +1,120 @@
+// Which control calls what, the context help behind the "?" buttons, and
+// the ffprobe strip with the video notice.
+
+#include "catalogue/formatting.h"
+#include "catalogue/video_probe.h"
+#include "ui/main_window.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <array>
+
+namespace arkistomo {
+
+namespace {
+
+struct HelpTopic {
+    const char* topic;
+    const char* title;
+    const char* text;
+};
+
+const std::array<HelpTopic, 4> HELP_TOPICS = {{
+    {"copy_move", "Kopioi vai siirrä",
+     "Kopioi on turvallinen oletus: alkuperäiset säilyvät ennallaan. Siirrä poistaa alkuperäisen vasta, kun "
+     "kohdekopio on varmennettu onnistuneeksi."},
+    {"structure", "Kansiorakenne",
+     "Vuosi → Kuukausi on useimmille selkein. Valitse myös Päivä, jos haluat erottaa samassa kuussa otetut "
+     "kuvat tarkemmin."},
+    {"months", "Kuukausien nimet",
+     "Muoto 06 Kesäkuu on selkeä ja pysyy Windowsissa kalenterijärjestyksessä. Pelkkä Kesäkuu järjestyy "
+     "aakkosiin."},
+    {"devices", "Laitejako",
+     "Laitejako tekee esimerkiksi Sony a6700-, Google Pixel- ja Kuvakaappaukset-kansiot. Jos metatieto "
+     "puuttuu, ohjelma käyttää tarvittaessa Tuntematon laite -kansiota."},
+}};
+
+}  // namespace
+
+void PhotoSorterApp::connect_controls() {
+    auto on_click = [this](QPushButton* button, auto handler) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    on_click(ui_.about, &PhotoSorterApp::show_about);
+    on_click(ui_.choose_source, &PhotoSorterApp::choose_source);
+    on_click(ui_.choose_destination, &PhotoSorterApp::choose_destination);
+    on_click(ui_.advanced_toggle, &PhotoSorterApp::toggle_advanced);
+    on_click(ui_.utilities_toggle, &PhotoSorterApp::toggle_utilities);
+    on_click(ui_.scan, &PhotoSorterApp::scan);
+    on_click(ui_.import_new, &PhotoSorterApp::import_new_media);
+    on_click(ui_.cancel, &PhotoSorterApp::request_cancel);
+    on_click(ui_.open_destination, &PhotoSorterApp::open_destination);
+    on_click(ui_.html_report, &PhotoSorterApp::open_last_html_report);
+    on_click(ui_.ffprobe_recheck, &PhotoSorterApp::refresh_ffprobe_status);
+    on_click(ui_.video_continue, &PhotoSorterApp::dismiss_video_notice);
+    on_click(ui_.open_source, &PhotoSorterApp::open_selected_source);
+    on_click(ui_.open_target, &PhotoSorterApp::open_selected_target);
+    for (std::size_t i = 0; i < HELP_TOPICS.size(); ++i) {
+        const QString topic = QString::fromLatin1(HELP_TOPICS[i].topic);
+        connect(ui_.context_help[i], &QPushButton::clicked, this, [this, topic] { show_context_help(topic); });
+    }
+    connect(ui_.table, &QTreeWidget::itemSelectionChanged, this, &PhotoSorterApp::on_select_record);
+}
+
+void PhotoSorterApp::show_context_help(const QString& topic) {
+    for (const HelpTopic& entry : HELP_TOPICS) {
+        if (topic == QLatin1String(entry.topic)) {
+            dialogs_->show_message(MessageKind::Information, QString::fromUtf8(entry.title),
+                                   QString::fromUtf8(entry.text));
+            return;
+        }
+    }
+    dialogs_->show_message(MessageKind::Information, QStringLiteral("Ohje"),
+                           QStringLiteral("Avaa tarvittaessa laajempi käyttöohje Lisätoiminnot-osiosta."));
+}
+
+void PhotoSorterApp::refresh_ffprobe_status() {
+    const QString found =
+        scan_environment_.find_ffprobe ? scan_environment_.find_ffprobe() : get_ffprobe_path();
+    ffprobe_path_ = found.isEmpty() ? std::nullopt : std::optional<QString>(found);
+    if (ffprobe_path_) {
+        ui_.ffprobe_status->setText(
+            QStringLiteral("FFprobe löytyi – videoiden metatietopäivää voidaan yrittää lukea."));
+    } else {
+        ui_.ffprobe_status->setText(QStringLiteral(
+            "FFprobe puuttuu – kuvat toimivat normaalisti, mutta videoiden päivämäärä voi jäädä epävarmaksi."));
+    }
+    ui_.ffmpeg_download->setEnabled(!ffprobe_path_);
+    update_ffprobe_visibility();
+}
+
+void PhotoSorterApp::update_ffprobe_visibility() {
+    if (!scan_result_ || scan_result_->video_count == 0) {
+        ui_.ffprobe_strip->setVisible(false);
+        ui_.video_notice->setVisible(false);
+        return;
+    }
+    ui_.ffprobe_strip->setVisible(true);
+    const QString count = format_number(scan_result_->video_count);
+    if (ffprobe_path_) {
+        ui_.video_notice_text->setText(
+            QStringLiteral("Videoita löytyi: %1. FFprobe löytyi, joten videoiden metatietopäivää voidaan hyödyntää.")
+                .arg(count));
+    } else {
+        ui_.video_notice_text->setText(
+            QStringLiteral("Videoita löytyi: %1. FFprobe puuttuu, joten joidenkin videoiden kuvauspäivä voi jäädä "
+                           "epävarmaksi.")
+                .arg(count));
+    }
+    ui_.video_continue->setEnabled(!ffprobe_path_);
+    ui_.video_help->setEnabled(!ffprobe_path_);
+    ui_.video_notice->setVisible(true);
+}
+
+void PhotoSorterApp::dismiss_video_notice() {
+    ui_.video_notice->setVisible(false);
+    set_status(QStringLiteral("Jatketaan ilman FFprobea. Videoiden metatietopäivä voi jäädä epävarmaksi."));
+}
+
+}  // namespace arkistomo

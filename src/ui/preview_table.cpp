@@ -1,0 +1,130 @@
+#include "ui/preview_table.h"
+
+#include "catalogue/formatting.h"
+#include "catalogue/vocabulary.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTreeWidget>
+#include <algorithm>
+#include <array>
+
+namespace arkistomo {
+
+namespace {
+
+struct Column {
+    const char* heading;
+    int width;
+};
+
+const std::array<Column, 7> COLUMNS = {{{"Alkuperäinen tiedosto", 300},
+                                        {"Tyyppi", 65},
+                                        {"Päivämäärä", 135},
+                                        {"Päivämäärän lähde", 170},
+                                        {"Laite", 160},
+                                        {"Kohdekansio", 210},
+                                        {"Huomiot", 230}}};
+
+const QColor WARNING_BACKGROUND(0xff, 0xf8, 0xdf);
+const QColor DANGER_BACKGROUND(0xfd, 0xe7, 0xe7);
+
+bool has_danger_issue(const MediaRecord& record) {
+    for (const QString* issue :
+         {&ISSUE_UNREADABLE_IMAGE, &ISSUE_SUSPICIOUS_DATE, &ISSUE_MISSING_DATE, &ISSUE_SIDECAR_ORPHAN})
+        if (record.has_issue(*issue)) return true;
+    return false;
+}
+
+QTreeWidgetItem* make_row(const MediaRecord& record, int row_id) {
+    auto* item = new QTreeWidgetItem(preview_row_values(record));
+    item->setData(0, ROW_ID_ROLE, QString::number(row_id));
+    const QString tag = record_tag(record);
+    item->setData(0, ROW_TAG_ROLE, tag);
+    if (!tag.isEmpty()) {
+        const QBrush brush(tag == TAG_DANGER ? DANGER_BACKGROUND : WARNING_BACKGROUND);
+        for (int column = 0; column < item->columnCount(); ++column) item->setBackground(column, brush);
+    }
+    return item;
+}
+
+}  // namespace
+
+QString record_tag(const MediaRecord& record) {
+    if (has_danger_issue(record)) return TAG_DANGER;
+    if (record.excluded_from_run || !record.issues.isEmpty()) return TAG_WARNING;
+    return QString();
+}
+
+QString issues_cell_text(const MediaRecord& record) {
+    QStringList parts = record.issues;
+    if (record.excluded_from_run) parts << EXCLUDED_NOTE;
+    return parts.join(QStringLiteral("; "));
+}
+
+QStringList preview_row_values(const MediaRecord& record) {
+    return {record.source,      record.media_type,        format_record_date(record),
+            record.date_source, record.device_name,       record.relative_target,
+            issues_cell_text(record)};
+}
+
+void configure_preview_table(QTreeWidget* table) {
+    QStringList headings;
+    for (const Column& column : COLUMNS) headings << QString::fromUtf8(column.heading);
+    table->setColumnCount(static_cast<int>(COLUMNS.size()));
+    table->setHeaderLabels(headings);
+    for (int i = 0; i < static_cast<int>(COLUMNS.size()); ++i) table->setColumnWidth(i, COLUMNS[i].width);
+    table->header()->setStretchLastSection(false);
+    table->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->setRootIsDecorated(false);
+    table->setItemsExpandable(false);
+    table->setUniformRowHeights(true);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table->setTextElideMode(Qt::ElideRight);
+}
+
+void fill_preview_table(QTreeWidget* table, const RecordList& records) {
+    const int count = static_cast<int>(std::min<std::size_t>(records.size(), PREVIEW_LIMIT));
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) rows.append(make_row(*records[i], i));
+    table->setUpdatesEnabled(false);
+    table->clear();
+    table->addTopLevelItems(rows);
+    table->setUpdatesEnabled(true);
+}
+
+std::vector<int> selected_row_ids(const QTreeWidget* table) {
+    QModelIndexList rows = table->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<int> ids;
+    for (const QModelIndex& index : rows) {
+        bool ok = false;
+        const int id = index.data(ROW_ID_ROLE).toString().toInt(&ok);
+        if (ok) ids.push_back(id);
+    }
+    return ids;
+}
+
+QString record_details_text(const MediaRecord& record) {
+    QStringList lines;
+    lines << QStringLiteral("%1: %2").arg(record.media_type, QFileInfo(record.source).fileName())
+          << QStringLiteral("Päivämäärä: %1").arg(format_record_date(record))
+          << QStringLiteral("Lähde: %1").arg(record.date_source)
+          << QStringLiteral("Laite: %1 (%2)").arg(record.device_name, record.device_source)
+          << QStringLiteral("Koko: %1").arg(format_bytes(record.size_bytes))
+          << QStringLiteral("Kohde: %1").arg(record.relative_target);
+    if (record.width.value_or(0) != 0 && record.height.value_or(0) != 0)
+        lines << QStringLiteral("Mitat: %1 × %2 px").arg(*record.width).arg(*record.height);
+    if (!record.issues.isEmpty()) lines << QStringLiteral("Huomiot: ") + record.issues.join(QStringLiteral("; "));
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace arkistomo

@@ -1,0 +1,51 @@
+#pragma once
+// The preview table: one row per planned file for the first PREVIEW_LIMIT
+// records, coloured by how much attention the row needs, and the details
+// text of a selected record. Only for the user-interface thread.
+
+#include "catalogue/media_record.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class QTreeWidget;
+
+namespace arkistomo {
+
+inline const QString TAG_DANGER = QStringLiteral("danger");
+inline const QString TAG_WARNING = QStringLiteral("warning");
+
+/// Item data roles of a row: its record position as decimal text, its tag.
+inline constexpr int ROW_ID_ROLE = 0x0100;   // Qt::UserRole
+inline constexpr int ROW_TAG_ROLE = 0x0101;  // Qt::UserRole + 1
+
+/// Shown in the issues cell of a record that the run will leave out.
+inline const QString EXCLUDED_NOTE = QStringLiteral("Ohitetaan tällä kertaa");
+
+/// "danger" for an unreadable image, a suspicious or missing date or an
+/// orphan sidecar; "warning" for an excluded record or any other issue;
+/// "" otherwise.
+QString record_tag(const MediaRecord& record);
+
+/// The issues joined by "; ", followed by the excluded note when the record
+/// is left out of the run.
+QString issues_cell_text(const MediaRecord& record);
+
+/// The seven cells of a record's row.
+QStringList preview_row_values(const MediaRecord& record);
+
+/// Sets up the seven columns, their headings and widths, and multiple selection.
+void configure_preview_table(QTreeWidget* table);
+
+/// Replaces every row with the first PREVIEW_LIMIT records; row ids are the
+/// positions in `records`.
+void fill_preview_table(QTreeWidget* table, const RecordList& records);
+
+/// Row ids of the selected rows in table order; ids that are not numbers are skipped.
+std::vector<int> selected_row_ids(const QTreeWidget* table);
+
+/// The details of one record, one fact per line.
+QString record_details_text(const MediaRecord& record);
+
+}  // namespace arkistomo

@@ -1,0 +1,68 @@
+#pragma once
+// The window side of the worker events: the typed events of the two queues
+// and the queue itself.
+//
+// Workers post; only the user-interface thread takes. A worker holds its
+// queue through a shared pointer, so a worker that outlives the window
+// posts into a queue nobody reads instead of into a destroyed window.
+//
+// To add an event: define its struct beside the engine function that posts
+// it, add it to WorkerEvent or ToolEvent below, and give the window one
+// handle_event overload for it (the build fails until that exists).
+
+#include "catalogue/scan_events.h"
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace arkistomo {
+
+/// Events of the main queue `events`, drained every 100 ms: the scan, the
+/// exact duplicate search, the conflict check, sort runs and the undo.
+using WorkerEvent = std::variant<ScanCollecting, ScanProgress, ScanDone, ScanCancelled, WorkerError>;
+
+/// Events of `tool_events`, drained every 150 ms: the similar-image search
+/// and the update check. Empty until those tools post their events.
+using ToolEvent = std::variant<std::monostate>;
+
+/// An unbounded first-in-first-out queue that never blocks the poster.
+/// Any thread may post; one thread takes.
+template <typename Event>
+class EventQueue {
+public:
+    void post(Event event) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.push_back(std::move(event));
+    }
+
+    /// The oldest waiting event, or nothing without waiting.
+    std::optional<Event> try_take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (events_.empty()) return std::nullopt;
+        Event event = std::move(events_.front());
+        events_.pop_front();
+        return event;
+    }
+
+    bool empty() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return events_.empty();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<Event> events_;
+};
+
+using WorkerEventQueue = EventQueue<WorkerEvent>;
+using ToolEventQueue = EventQueue<ToolEvent>;
+
+/// A sink for the scan worker that forwards each of its events into the
+/// main queue. The sink keeps the queue alive.
+ScanEventSink scan_event_sink(std::shared_ptr<WorkerEventQueue> queue);
+
+}  // namespace arkistomo
