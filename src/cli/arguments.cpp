@@ -62,10 +62,13 @@ bool add_alias(CommandLine& c, const QString& value, QString& error) {
         error = QStringLiteral("Laitenimen muoto on --alias \"RAAKANIMI=Näytettävä nimi\": %1").arg(value);
         return false;
     }
-    if (!set_device_alias(c.scan.device_aliases, value.left(eq), value.mid(eq + 1))) {
+    const QString key = device_alias_key(value.left(eq));
+    const QString name = clean_folder_component(value.mid(eq + 1), QString());
+    if (key.isEmpty() || name.isEmpty()) {
         error = QStringLiteral("Laitenimi ei kelpaa: %1").arg(value);
         return false;
     }
+    c.scan.device_aliases.set(key, name);
     return true;
 }
 
