@@ -10,8 +10,10 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace arkistomo {
 namespace {
@@ -369,6 +371,9 @@ TEST(IterMediaFiles, YieldsResolvedPathsWithNativeSeparators) {
     EXPECT_EQ(paths, QStringList{QDir::toNativeSeparators(canonical(temp.file("real")) + u8("/sub/a.jpg"))});
 }
 
+// Links, pipes, undecodable names and permissions as POSIX file systems have them.
+#ifndef Q_OS_WIN
+
 TEST(IterMediaFiles, HandlesLinksHiddenNamesAndFoldersNamedLikeFiles) {
     TempFolder temp;
     touch(temp.file("elsewhere/inner.jpg"));
@@ -413,6 +418,8 @@ TEST(IterMediaFiles, TakesOddNames) {
     EXPECT_EQ(paths.filter(u8("inner.jpg")).size(), 1);
 }
 
+#endif  // Q_OS_WIN
+
 TEST(IterMediaFiles, ReportsAnUnlistableSourceOnlyWithoutSubfolders) {
     TempFolder temp;
     touch(temp.file("file.jpg"));
@@ -426,6 +433,8 @@ TEST(IterMediaFiles, ReportsAnUnlistableSourceOnlyWithoutSubfolders) {
         EXPECT_EQ(tree.error, QString());
     }
 }
+
+#ifndef Q_OS_WIN
 
 TEST(IterMediaFiles, PassesOverUnreadableFolders) {
     TempFolder temp;
@@ -447,6 +456,8 @@ TEST(IterMediaFiles, PassesOverUnreadableFolders) {
     EXPECT_TRUE(walked->last().startsWith(u8("flat error: Lähdekansion sisältöä ei voitu lukea: ")))
         << walked->last().toStdString();
 }
+
+#endif  // Q_OS_WIN
 
 }  // namespace
 }  // namespace arkistomo
