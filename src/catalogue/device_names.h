@@ -18,8 +18,9 @@ namespace arkistomo {
 
 /// Any text made safe as one folder or file name component: characters
 /// that Windows forbids in names and control characters become spaces,
-/// white space is trimmed and collapsed, trailing dots are removed, and the
-/// result is at most 100 characters. An empty result gives the fallback.
+/// white space is trimmed and collapsed, and the result is at most 100
+/// characters (code points) and never ends with a dot or a space, which
+/// Windows would silently drop. An empty result gives the fallback.
 QString clean_folder_component(const QString& value, const QString& fallback = UNKNOWN_DEVICE);
 
 /// A raw device text as a readable device name: a few technical model names
