@@ -17,12 +17,6 @@ QString device_folder(const QString& device_name) {
     return clean_folder_component(device_name, UNKNOWN_DEVICE);
 }
 
-/// The images/videos folder; a type of its own keeps its own name.
-QString media_folder(const QString& media_type) {
-    const bool known = media_type == MEDIA_IMAGE || media_type == MEDIA_RAW ||
-                       media_type == MEDIA_SIDECAR || media_type == MEDIA_VIDEO;
-    return known ? media_folder_label(media_type) : media_type;
-}
 
 QString join_folders(const QStringList& folders) { return folders.join(QDir::separator()); }
 
@@ -62,7 +56,7 @@ QString build_relative_target(const LocalDateTime& date, const QString& structur
         folders.append(device_folder(device_name));
     else if (device_grouping == QStringLiteral("device_date"))
         folders.prepend(device_folder(device_name));
-    if (separate_media) folders.append(media_folder(media_type));
+    if (separate_media) folders.append(media_folder_label(media_type));
     return join_folders(folders);
 }
 
@@ -70,7 +64,7 @@ QString build_uncertain_target(const QString& device_grouping, const QString& de
                                bool separate_media, const QString& media_type) {
     QStringList folders{UNCERTAIN_FOLDER};
     if (device_grouping != QStringLiteral("none")) folders.append(device_folder(device_name));
-    if (separate_media) folders.append(media_folder(media_type));
+    if (separate_media) folders.append(media_folder_label(media_type));
     return join_folders(folders);
 }
 
