@@ -72,7 +72,7 @@ private:
             result_->total_bytes += record.size_bytes;
         }
         read_metadata(record, ffprobe);
-        const DeviceResolution device = resolve_device_name(
+        const DeviceName device = resolve_device_name(
             record.device_raw, path, options_.default_device, options_.device_aliases);
         record.device_name = device.device_name;
         record.device_source = device.device_source;

@@ -17,7 +17,8 @@ inline const QString MEDIA_RAW = QStringLiteral("RAW");
 inline const QString MEDIA_SIDECAR = QStringLiteral("Oheistiedosto");
 inline const QString MEDIA_VIDEO = QStringLiteral("Video");
 
-/// Folder used for a media type when images and videos are kept apart.
+/// Folder used for a media type when images and videos are kept apart;
+/// a type without an entry gives its own name.
 QString media_folder_label(const QString& media_type);
 
 // Date-source texts.

@@ -62,10 +62,13 @@ bool add_alias(CommandLine& c, const QString& value, QString& error) {
         error = QStringLiteral("Laitenimen muoto on --alias \"RAAKANIMI=Näytettävä nimi\": %1").arg(value);
         return false;
     }
-    if (!set_device_alias(c.scan.device_aliases, value.left(eq), value.mid(eq + 1))) {
+    const QString key = device_alias_key(value.left(eq));
+    const QString name = clean_folder_component(value.mid(eq + 1), QString());
+    if (key.isEmpty() || name.isEmpty()) {
         error = QStringLiteral("Laitenimi ei kelpaa: %1").arg(value);
         return false;
     }
+    c.scan.device_aliases.set(key, name);
     return true;
 }
 
@@ -80,7 +83,7 @@ const std::map<QString, std::pair<Valued, QStringList>>& valued() {
         {"--verify-policy", {run_policy(VERIFY_LABELS(), &CommandLine::verify_policy), keys_of(VERIFY_LABELS())}},
         {"--mode", {run_policy(MODE_LABELS(), &CommandLine::mode), keys_of(MODE_LABELS())}},
         {"--default-device", {[](CommandLine& c, const QString& v, QString&) { c.scan.default_device = v.trimmed(); return true; }, {}}},
-        {"--excluded-folders", {[](CommandLine& c, const QString& v, QString&) { c.scan.filter.excluded_folders = parse_excluded_folders(v); return true; }, {}}},
+        {"--excluded-folders", {[](CommandLine& c, const QString& v, QString&) { c.excluded_folders_text = v; c.scan.filter.excluded_folders = parse_excluded_folders(v); return true; }, {}}},
         {"--json", {[](CommandLine& c, const QString& v, QString&) { c.json_path = v; return !v.isEmpty(); }, {}}},
         {"--alias", {add_alias, {}}},
     };
@@ -143,6 +146,33 @@ std::optional<CommandLine> parse_command_line(const QStringList& args, QString& 
     return c;
 }
 
+nlohmann::ordered_json settings_payload(const CommandLine& c) {
+    auto text = [](const QString& value) { return value.toStdString(); };
+    const auto& types = c.scan.filter.media_types;
+    nlohmann::ordered_json payload;
+    payload["source"] = text(c.positional.value(0).trimmed());
+    payload["destination"] = text(c.positional.value(1).trimmed());
+    payload["mode"] = text(c.mode);
+    payload["subfolders"] = c.scan.include_subfolders;
+    payload["fallback_policy"] = text(c.scan.fallback_policy);
+    payload["duplicate_policy"] = text(c.duplicate_policy);
+    payload["only_new"] = c.only_new;
+    payload["structure_policy"] = text(c.scan.structure_policy);
+    payload["month_format"] = text(c.scan.month_format);
+    payload["device_grouping"] = text(c.scan.device_grouping);
+    payload["separate_media"] = c.scan.separate_media;
+    payload["default_device"] = text(c.scan.default_device);
+    payload["rename_policy"] = text(c.rename_policy);
+    payload["verify_policy"] = text(c.verify_policy);
+    payload["include_images"] = types.contains(MEDIA_IMAGE);
+    payload["include_raw"] = types.contains(MEDIA_RAW);
+    payload["include_videos"] = types.contains(MEDIA_VIDEO);
+    payload["include_sidecars"] = types.contains(MEDIA_SIDECAR);
+    payload["excluded_folders"] = text(c.excluded_folders_text);
+    payload["update_url"] = "";
+    return payload;
+}
+
 QString options_help() {
     return QStringLiteral(
         "Esikatselun valinnat:\n"
@@ -158,6 +188,15 @@ QString options_help() {
         "  --include-images | --no-include-images   (samoin --include-raw, --include-videos, --include-sidecars)\n"
         "  --excluded-folders \"cache; Temp\"     ohitettavat kansiot (oletus: .thumbnails; cache; Lightroom; ...)\n"
         "  --alias \"RAAKANIMI=Näytettävä nimi\"  oma laitenimi (voi toistaa)\n"
+        "\n"
+        "Järjestelyn valinnat (sort):\n"
+        "  --mode copy|move                    kopioi (oletus) tai siirrä alkuperäiset\n"
+        "  --duplicate-policy rename|size|sha256\n"
+        "                                      samannimiset kohteessa (oletus sha256)\n"
+        "  --only-new                          ohita tiedosto, jonka identtinen kopio on jo kohteessa\n"
+        "  --verify-policy size_mtime|sha256   kopioinnin varmennus (oletus size_mtime)\n"
+        "  --timing                            tulosta esikatselun ja ajon kesto\n"
+        "\n"
         "  --yes                               vastaa kysymyksiin kyllä\n"
         "  --                                  loput ovat kansioita (myös viivalla alkavat)\n");
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 namespace arkistomo::cli {
@@ -22,7 +23,11 @@ struct CommandLine {
     QString rename_policy = QStringLiteral("original");
     QString verify_policy = QStringLiteral("size_mtime");
     bool only_new = false;
+    QString excluded_folders_text = DEFAULT_EXCLUDED_FOLDERS;  ///< as typed
 };
+
+/// The settings payload of these options, as the run history stores it.
+nlohmann::ordered_json settings_payload(const CommandLine& command);
 
 /// Parses the arguments after the command name. On a bad option the result
 /// is empty and `error` holds a Finnish explanation.

@@ -6,5 +6,9 @@
 namespace arkistomo::cli {
 
 int preview_command(const CommandLine& command);
+int sort_command(const CommandLine& command);
+int undo_command(const CommandLine& command);
+int resume_command(const CommandLine& command);
+int history_command(const CommandLine& command);
 
 }  // namespace arkistomo::cli

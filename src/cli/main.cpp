@@ -22,6 +22,10 @@ QString usage_text() {
                "\n"
                "Komennot:\n"
                "  preview LÄHDE KOHDE [--json TIEDOSTO]   esikatsele suunnitelma\n"
+               "  sort LÄHDE KOHDE                        kopioi tai siirrä tiedostot kohdekansioon\n"
+               "  undo KOHDE                              kumoa viimeisin siirto\n"
+               "  resume KOHDE                            jatka keskeytynyttä ajoa\n"
+               "  history KOHDE                           näytä kohdekansion ajohistoria\n"
                "  --help                                  näytä tämä ohje\n"
                "  --version                               näytä versio\n"
                "\n"
@@ -49,14 +53,21 @@ int main(int argc, char* argv[]) {
         print_out(QStringLiteral("arkistomo-cli ") + APP_VERSION);
         return EXIT_DONE;
     }
-    if (command == QLatin1String("preview")) {
+    using Command = int (*)(const CommandLine&);
+    const std::pair<const char*, Command> commands[] = {{"preview", preview_command},
+                                                        {"sort", sort_command},
+                                                        {"undo", undo_command},
+                                                        {"resume", resume_command},
+                                                        {"history", history_command}};
+    for (const auto& [name, run] : commands) {
+        if (command != QLatin1String(name)) continue;
         QString error;
         const auto parsed = parse_command_line(args.mid(1), error);
         if (!parsed) {
             print_err(error);
             return EXIT_REFUSED;
         }
-        return preview_command(*parsed);
+        return run(*parsed);
     }
     print_err(QStringLiteral("Tuntematon komento: %1\nKatso ohje: arkistomo-cli --help").arg(command));
     return EXIT_REFUSED;

@@ -23,10 +23,13 @@ bool write_preview_json(const QString& path, const ScanResult& result, const QSt
     document["summary"] = summary.toStdString();
     document["records"] = records_json(result.records);
     document["skipped_missing_date"] = records_json(result.skipped_missing_date);
-    QString error;
-    if (atomic_json_write(QDir::cleanPath(QDir::current().absoluteFilePath(path)), document, &error)) return true;
-    print_err(QStringLiteral("JSON-tiedostoa ei voitu kirjoittaa: %1").arg(error));
-    return false;
+    try {
+        atomic_json_write(QDir::cleanPath(QDir::current().absoluteFilePath(path)), document);
+        return true;
+    } catch (const std::exception& error) {
+        print_err(QStringLiteral("JSON-tiedostoa ei voitu kirjoittaa: %1").arg(QString::fromUtf8(error.what())));
+        return false;
+    }
 }
 
 }  // namespace

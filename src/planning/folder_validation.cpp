@@ -1,7 +1,7 @@
 #include "planning/folder_validation.h"
 
 #include "platform/destination_checks.h"
-#include "platform/path_resolution.h"
+#include "catalogue/media_discovery.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -51,23 +51,23 @@ std::optional<FolderPair> validate_folders(const QString& source_text,
         prompts.error(QStringLiteral("Lähdekansiota ei löydy."));
         return std::nullopt;
     }
-    const auto source_resolved = resolve_path(source);
-    const auto destination_resolved = resolve_path(destination);
-    if (source_resolved && destination_resolved &&
-        same_path_components(*source_resolved, *destination_resolved)) {
+    const auto source_resolved = resolved_path(source);
+    const auto destination_resolved = resolved_path(destination);
+    if (source_resolved && destination_resolved && is_inside(*source_resolved, *destination_resolved) &&
+        is_inside(*destination_resolved, *source_resolved)) {
         prompts.error(QStringLiteral("Lähde- ja kohdekansio eivät voi olla samat."));
         return std::nullopt;
     }
     const QString src = source_resolved.value_or(source);
     const QString dst = destination_resolved.value_or(destination);
-    if (path_components_within(dst, src)) {
+    if (is_inside(dst, src)) {
         prompts.error(QStringLiteral(
             "Kohdekansio on lähdekansion sisällä. Tämä voisi aiheuttaa saman aineiston käsittelyn "
             "uudelleen.\n\nValitse kohdekansioksi lähdekansion ulkopuolinen kansio."));
         return std::nullopt;
     }
     const QString pair = src + QLatin1Char('|') + dst;
-    if (path_components_within(src, dst) &&
+    if (is_inside(src, dst) &&
         !confirm_once(QStringLiteral("parent:") + pair,
                       QStringLiteral("Lähdekansio sijaitsee kohdekansion sisällä. Tämä ei yleensä ole "
                                      "paras rakenne, koska kohde voi sisältää myös lähdeaineiston.\n\n"

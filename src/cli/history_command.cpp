@@ -1,0 +1,55 @@
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "platform/destination_checks.h"
+#include "transfer/run_history.h"
+
+namespace arkistomo::cli {
+namespace {
+
+QString field(const nlohmann::ordered_json& entry, const char* key) {
+    const auto it = entry.find(key);
+    if (it == entry.end() || it->is_null()) return QString();
+    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+}
+
+QString number(const nlohmann::ordered_json& entry, const char* key) {
+    const QString text = field(entry, key);
+    return text.isEmpty() ? QStringLiteral("0") : text;
+}
+
+bool flag(const nlohmann::ordered_json& entry, const char* key) {
+    const auto it = entry.find(key);
+    return it != entry.end() && it->is_boolean() && it->get<bool>();
+}
+
+QString kind(const nlohmann::ordered_json& entry) {
+    if (flag(entry, "test_run")) return QStringLiteral("Testi");
+    return field(entry, "mode") == QLatin1String("move") ? QStringLiteral("Siirto") : QStringLiteral("Kopiointi");
+}
+
+}  // namespace
+
+int history_command(const CommandLine& command) {
+    if (command.positional.size() != 1) {
+        print_err(QStringLiteral("Käyttö: arkistomo-cli history KOHDE"));
+        return EXIT_REFUSED;
+    }
+    const auto entries = load_history(expand_home(command.positional[0].trimmed()));
+    if (entries.empty()) {
+        print_out(QStringLiteral("Ajohistoriaa ei löytynyt tästä kohdekansiosta."));
+        return EXIT_DONE;
+    }
+    print_out(QStringLiteral("Aika                 Toiminto   Tila         Tulos  |  Lähdekansio  |  Raportti"));
+    for (const auto& entry : entries) {
+        const QString report = field(entry, "html_report").isEmpty() ? field(entry, "csv_report") : field(entry, "html_report");
+        print_out(QStringLiteral("%1  %2  %3  Kopioitu %4 | Siirretty %5 | Virheitä %6  |  %7  |  %8")
+                      .arg(field(entry, "timestamp").replace(QLatin1Char('T'), QLatin1Char(' ')), -19)
+                      .arg(kind(entry), -9)
+                      .arg(flag(entry, "cancelled") ? QStringLiteral("Keskeytetty") : QStringLiteral("Valmis"), -11)
+                      .arg(number(entry, "copied"), number(entry, "moved"), number(entry, "errors"),
+                           field(entry, "source"), report));
+    }
+    return EXIT_DONE;
+}
+
+}  // namespace arkistomo::cli

@@ -1,0 +1,44 @@
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/sort_runner.h"
+#include "cli/terminal.h"
+#include "platform/destination_checks.h"
+#include "transfer/resume_plan.h"
+#include "transfer/run_state.h"
+
+namespace arkistomo::cli {
+
+int resume_command(const CommandLine& command) {
+    if (command.positional.size() != 1) {
+        print_err(QStringLiteral("Käyttö: arkistomo-cli resume KOHDE [--yes]"));
+        return EXIT_REFUSED;
+    }
+    const QString destination = expand_home(command.positional[0].trimmed());
+    const auto state = load_resume_state(destination);
+    if (!state) {
+        print_out(RESUME_NOTHING_FOUND);
+        return EXIT_DONE;
+    }
+    print_err(resume_offer_text(*state));
+    const ResumePlan plan = resume_plan(*state);
+    if (plan.records.empty()) {
+        print_out(RESUME_NOTHING_LEFT);
+        return EXIT_DONE;
+    }
+    if (!ask_yes_no(resume_question(plan), command.assume_yes)) return EXIT_REFUSED;
+    SortRequest request;
+    request.destination = destination;
+    request.mode = plan.mode;
+    request.policies = plan.policies;
+    request.records = plan.records;
+    request.resume_state = plan.state;
+    request.resume_offset = plan.next_index;
+    request.run_source = plan.stored_source;
+    CommandLine settings = command;
+    settings.positional = {plan.stored_source, destination};
+    settings.mode = plan.mode;
+    install_cancel_handler();
+    return run_sort_and_report(request, settings_payload(settings), command.timing);
+}
+
+}  // namespace arkistomo::cli

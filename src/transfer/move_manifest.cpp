@@ -1,0 +1,93 @@
+#include "transfer/move_manifest.h"
+
+#include "catalogue/vocabulary.h"
+#include "common/local_datetime.h"
+#include "transfer/atomic_json.h"
+#include "transfer/run_reports.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace arkistomo {
+
+QString write_move_manifest(const QString& destination, const std::vector<ManifestEntry>& entries) {
+    const LocalDateTime now = LocalDateTime::now();
+    nlohmann::ordered_json manifest;
+    manifest["version"] = APP_VERSION.toStdString();
+    manifest["created_at"] = now.iso_seconds();
+    manifest["entries"] = nlohmann::ordered_json::array();
+    for (const ManifestEntry& entry : entries) {
+        nlohmann::ordered_json item;
+        item["source"] = QDir::toNativeSeparators(entry.source).toStdString();
+        item["target"] = QDir::toNativeSeparators(entry.target).toStdString();
+        item["undone"] = false;
+        item["target_size"] = entry.target_size;
+        item["target_sha256"] = entry.target_sha256.toStdString();
+        manifest["entries"].push_back(std::move(item));
+    }
+    const QString path = QDir(reports_directory(destination))
+                             .filePath(QStringLiteral("siirto_%1.json").arg(QString::fromStdString(now.file_stamp_us())));
+    atomic_json_write(path, manifest);
+    return QDir::toNativeSeparators(path);
+}
+
+nlohmann::ordered_json read_move_manifest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    return nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size());
+}
+
+namespace {
+
+// A hand-edited manifest may hold 1 or "yes" instead of true.
+bool json_truthy(const nlohmann::ordered_json& value) {
+    if (value.is_boolean()) return value.get<bool>();
+    if (value.is_number()) return value.get<double>() != 0.0;
+    if (value.is_string()) return !value.get<std::string>().empty();
+    if (value.is_array() || value.is_object()) return !value.empty();
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::size_t> pending_manifest_entries(const nlohmann::ordered_json& manifest) {
+    std::vector<std::size_t> pending;
+    if (!manifest.is_object()) return pending;
+    const auto entries = manifest.find("entries");
+    if (entries == manifest.end() || !entries->is_array()) return pending;
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        const auto& entry = (*entries)[i];
+        if (!entry.is_object()) continue;
+        const auto undone = entry.find("undone");
+        if (undone == entry.end() || !json_truthy(*undone)) pending.push_back(i);
+    }
+    return pending;
+}
+
+std::optional<QString> find_latest_move_manifest(const QString& destination) {
+    const QString folder = QDir(destination).filePath(REPORTS_FOLDER);
+    if (!QFileInfo(folder).isDir()) return std::nullopt;
+    std::optional<QString> latest;
+    QDateTime latest_time;
+    QDirIterator it(folder, {QStringLiteral("siirto_*.json")}, QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        try {
+            if (pending_manifest_entries(read_move_manifest(path)).empty()) continue;
+        } catch (...) {
+            continue;
+        }
+        const QDateTime modified = it.fileInfo().lastModified();
+        if (!latest || modified > latest_time) {
+            latest = QDir::toNativeSeparators(path);
+            latest_time = modified;
+        }
+    }
+    return latest;
+}
+
+}  // namespace arkistomo

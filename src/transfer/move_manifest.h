@@ -1,0 +1,36 @@
+#pragma once
+// The move manifest: every completed move of a run, from which the run
+// can be undone. Written once at the end of a move run, then rewritten by
+// every undo of it.
+
+#include <QString>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+namespace arkistomo {
+
+struct ManifestEntry {
+    QString source;
+    QString target;
+    std::int64_t target_size = 0;
+    QString target_sha256;
+};
+
+/// Writes "siirto_{stamp}.json" into the destination's report folder and
+/// gives its path. Throws on failure.
+QString write_move_manifest(const QString& destination, const std::vector<ManifestEntry>& entries);
+
+/// The manifest with files still to restore that was modified last, or
+/// none. Never creates the report folder; unreadable manifests are passed over.
+std::optional<QString> find_latest_move_manifest(const QString& destination);
+
+/// Reads and parses a manifest; throws with the reason when it cannot.
+nlohmann::ordered_json read_move_manifest(const QString& path);
+
+/// Indices of the entries of a parsed manifest that are not undone yet
+/// (entries that are not objects are ignored).
+std::vector<std::size_t> pending_manifest_entries(const nlohmann::ordered_json& manifest);
+
+}  // namespace arkistomo

@@ -1,0 +1,43 @@
+#pragma once
+// Continuing an interrupted run: what is left to do, with which mode and
+// policies, and the texts that offer and confirm it.
+
+#include "catalogue/media_record.h"
+#include "transfer/sort_worker.h"
+
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace arkistomo {
+
+struct ResumePlan {
+    std::vector<MediaRecord> records;  ///< stored records from "next_index" on that can be read
+    QString mode;                      ///< "move" only when stored so; otherwise "copy"
+    SortPolicies policies;             ///< stored, with the defaults of a resumed run
+    std::int64_t next_index = 0;
+    QString stored_source;
+    nlohmann::ordered_json state;
+};
+
+/// The plan for a resumable state (as given by load_resume_state).
+ResumePlan resume_plan(const nlohmann::ordered_json& state);
+
+/// The start-up status line that offers a stored run.
+QString resume_offer_text(const nlohmann::ordered_json& state);
+
+/// True when the stored source folder is given and differs from the window's.
+bool resume_source_differs(const ResumePlan& plan, const QString& current_source);
+
+inline const QString RESUME_NO_DESTINATION =
+    QStringLiteral("Valitse ensin kohdekansio, johon keskeytynyt ajo tallennettiin.");
+inline const QString RESUME_NOTHING_FOUND =
+    QStringLiteral("Jatkamiskelpoista keskeytynyttä ajoa ei löytynyt tästä kohdekansiosta.");
+inline const QString RESUME_NOTHING_LEFT =
+    QStringLiteral("Keskeytyneessä ajossa ei ole enää käsittelemättömiä tiedostoja.");
+inline const QString RESUME_SOURCE_DIFFERS_QUESTION = QStringLiteral(
+    "Keskeytyneen ajon lähdekansio poikkeaa nykyisestä valinnasta. Jatketaanko tallennettujen "
+    "tiedostopolkujen perusteella?");
+
+QString resume_question(const ResumePlan& plan);
+
+}  // namespace arkistomo

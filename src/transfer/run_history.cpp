@@ -1,0 +1,99 @@
+#include "transfer/run_history.h"
+
+#include "catalogue/formatting.h"
+#include "catalogue/vocabulary.h"
+#include "common/local_datetime.h"
+#include "transfer/atomic_json.h"
+#include "transfer/run_reports.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace arkistomo {
+
+QString history_path(const QString& destination) {
+    return QDir(reports_directory(destination)).filePath(HISTORY_FILE_NAME);
+}
+
+std::vector<nlohmann::ordered_json> load_history(const QString& destination) {
+    std::vector<nlohmann::ordered_json> entries;
+    try {
+        QFile file(history_path(destination));
+        if (!file.open(QIODevice::ReadOnly)) return entries;
+        const QByteArray bytes = file.readAll();
+        const auto document = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size());
+        if (!document.is_array()) return entries;
+        for (const auto& entry : document)
+            if (entry.is_object()) entries.push_back(entry);
+    } catch (...) {
+        entries.clear();
+    }
+    return entries;
+}
+
+void write_history(const QString& destination, const std::vector<nlohmann::ordered_json>& entries) {
+    nlohmann::ordered_json document = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < entries.size() && i < static_cast<std::size_t>(HISTORY_LIMIT); ++i)
+        document.push_back(entries[i]);
+    atomic_json_write(history_path(destination), document);
+}
+
+nlohmann::ordered_json history_entry(const SortResult& r, const QString& mode, const nlohmann::ordered_json& settings) {
+    const LocalDateTime now = LocalDateTime::now();
+    auto text = [](const std::optional<QString>& path) { return path.value_or(QString()).toStdString(); };
+    nlohmann::ordered_json entry;
+    entry["id"] = now.file_stamp_us();
+    entry["timestamp"] = now.iso_seconds();
+    entry["source"] = r.run_source.toStdString();
+    entry["destination"] = r.run_destination.toStdString();
+    entry["mode"] = mode.toStdString();
+    entry["test_run"] = r.test_run;
+    entry["cancelled"] = r.cancelled;
+    entry["copied"] = r.copied;
+    entry["moved"] = r.moved;
+    entry["verified"] = r.verified;
+    entry["skipped"] = r.skipped();
+    entry["errors"] = r.failures.size();
+    entry["csv_report"] = text(r.report_path);
+    entry["html_report"] = text(r.html_report_path);
+    entry["move_manifest"] = text(r.manifest_path);
+    entry["settings"] = settings.is_object() ? settings : nlohmann::ordered_json::object();
+    return entry;
+}
+
+void record_history(const SortResult& result, const QString& mode, const nlohmann::ordered_json& settings) {
+    if (result.run_destination.isEmpty()) return;
+    try {
+        auto entries = load_history(result.run_destination);
+        entries.insert(entries.begin(), history_entry(result, mode, settings));
+        write_history(result.run_destination, entries);
+    } catch (...) {
+        // A history that cannot be written must not hide the run's result.
+    }
+}
+
+SortResultMessage sort_result_message(const SortResult& r) {
+    QStringList lines;
+    lines << QStringLiteral("Kopioitu: %1").arg(format_number(r.copied))
+          << QStringLiteral("Siirretty: %1").arg(format_number(r.moved))
+          << QStringLiteral("Varmennettu: %1").arg(format_number(r.verified));
+    if (r.duplicate_skipped) lines << QStringLiteral("Ohitettu samannimisenä duplikaattina: %1").arg(format_number(r.duplicate_skipped));
+    if (r.only_new_skipped) lines << QStringLiteral("Ohitettu vain uusina: %1").arg(format_number(r.only_new_skipped));
+    if (r.missing_date_skipped) lines << QStringLiteral("Ohitettu puuttuvan kuvausajan vuoksi: %1").arg(format_number(r.missing_date_skipped));
+    if (r.verification_failed) lines << QStringLiteral("Varmennuksessa epäonnistui: %1").arg(format_number(r.verification_failed));
+    if (!r.failures.isEmpty()) lines << QStringLiteral("Virheitä: %1").arg(format_number(r.failures.size()));
+    if (r.cancelled) lines << QStringLiteral("Työ keskeytettiin käyttäjän pyynnöstä.");
+    if (r.test_run && r.test_destination)
+        lines << QStringLiteral("Testikansio: %1").arg(*r.test_destination)
+              << QStringLiteral("Alkuperäisiä tiedostoja ei poistettu. Tarkista testikansio ennen varsinaista ajoa.");
+    if (r.report_path) lines << QStringLiteral("CSV-raportti: %1").arg(*r.report_path);
+    if (r.html_report_path) lines << QStringLiteral("HTML-raportti: %1").arg(*r.html_report_path);
+    SortResultMessage message{lines.join(QLatin1Char('\n')), false};
+    if (!r.failures.isEmpty()) {
+        message.text += QStringLiteral("\n\nEnsimmäiset virheet:\n") + r.failures.mid(0, 8).join(QLatin1Char('\n'));
+        message.warning = true;
+    }
+    return message;
+}
+
+}  // namespace arkistomo

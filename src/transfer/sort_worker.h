@@ -1,0 +1,54 @@
+#pragma once
+// The sort run: copies or moves the files of a preview into their planned
+// folders, verifies every copy, writes the reports, the move manifest and
+// the run-state file, and reports progress.
+//
+// Runs on a background thread and touches only its request (a copy), the
+// cancel flag and the event sink.
+
+#include "catalogue/media_record.h"
+#include "transfer/file_transfer.h"
+#include "transfer/sort_result.h"
+
+#include <atomic>
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+namespace arkistomo {
+
+struct SortPolicies {
+    QString duplicate_policy = QStringLiteral("sha256");
+    bool only_new = false;
+    QString rename_policy = QStringLiteral("original");
+    QString verify_policy = QStringLiteral("size_mtime");
+};
+
+struct SortRequest {
+    QString destination;
+    QString mode = QStringLiteral("copy");
+    SortPolicies policies;
+    std::vector<MediaRecord> records;    ///< handled in this order
+    std::vector<MediaRecord> skip_list;  ///< reported as skipped up front
+    bool test_run = false;
+    std::optional<nlohmann::ordered_json> resume_state;
+    std::int64_t resume_offset = 0;
+    QString run_source;  ///< the window's source folder text when the run started
+};
+
+/// How often the run-state file is rewritten at most while records are
+/// handled. It is always written at the start and at the end.
+inline constexpr std::chrono::milliseconds STATE_WRITE_INTERVAL{250};
+
+struct SortEnvironment {
+    FileTransfer* files = &real_file_transfer();
+    std::chrono::milliseconds state_write_interval = STATE_WRITE_INTERVAL;
+};
+
+/// Runs one sort run and posts progress, then SortDone (also when
+/// cancelled) or WorkerError ("Järjestely epäonnistui: …").
+void sort_worker(const SortRequest& request, const std::atomic<bool>& cancel,
+                 const SortEventSink& post, const SortEnvironment& environment = {});
+
+}  // namespace arkistomo

@@ -1,0 +1,121 @@
+// The command-line front end run as a separate process, as a user runs it.
+
+#include "support/fixtures.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <csignal>
+#include <map>
+
+namespace arkistomo {
+namespace {
+
+struct Outcome {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Outcome run_cli(const QStringList& args) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(ARKISTOMO_CLI_PATH, args);
+    process.waitForFinished(120000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QByteArray digest(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Content digest → number of media files holding it, below a folder.
+std::map<QByteArray, int> contents(const QString& folder) {
+    std::map<QByteArray, int> found;
+    QDirIterator it(folder, {"*.cr2"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) ++found[digest(it.next())];
+    return found;
+}
+
+TEST(Cli, RefusesBadUsageWithExitCodeTwo) {
+    test::TempFolder tmp;
+    QDir().mkpath(tmp.file("a"));
+    const Outcome unknown = run_cli({"preview", tmp.file("a"), tmp.file("b"), "--ei-tallaista"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_TRUE(unknown.err.contains("Tuntematon valinta: --ei-tallaista"));
+    const Outcome bad_key = run_cli({"preview", tmp.file("a"), tmp.file("b"), "--fallback-policy", "guess"});
+    EXPECT_EQ(bad_key.code, 2);
+    EXPECT_TRUE(bad_key.err.contains("Sallitut arvot: file_date, uncertain, skip"));
+    // A question without a terminal and without --yes is a refusal.
+    QDir().mkpath(tmp.file("a/lahde"));
+    const Outcome question = run_cli({"preview", tmp.file("a/lahde"), tmp.file("a")});
+    EXPECT_EQ(question.code, 2);
+    EXPECT_TRUE(question.err.contains(QString::fromUtf8("Lähdekansio sijaitsee kohdekansion sisällä.")));
+    EXPECT_EQ(run_cli({"--version"}).out.trimmed(), "arkistomo-cli 2.0.1");
+}
+
+TEST(Cli, PreviewPrintsTheSummaryAndWritesTheRecords) {
+    test::TempFolder tmp;
+    test::make_jpeg(tmp.file("lahde/IMG_0001.JPG"), 320, 240, {{"Exif.Photo.DateTimeOriginal", "2024:06:23 14:28:55"}});
+    test::write_file(tmp.file("lahde/-alkaa viivalla \"lainaus\".xmp"), "<x/>");
+    const QString json = tmp.file("esikatselu.json");
+    const Outcome o = run_cli({"preview", tmp.file("lahde"), tmp.file("kohde"), "--json", json});
+    ASSERT_EQ(o.code, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.out.startsWith(QString::fromUtf8("Löydetty: 2 tiedostoa (1 kuvaa, 0 RAW-kuvaa, 1 XMP-oheistiedostoa, 0 videota).")));
+    QFile f(json);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto document = nlohmann::ordered_json::parse(f.readAll().toStdString());
+    EXPECT_EQ(document["summary"], o.out.trimmed().toStdString());
+    ASSERT_EQ(document["records"].size(), 2u);
+    EXPECT_TRUE(document["skipped_missing_date"].empty());
+}
+
+// A run killed in the middle leaves a state that the resume finishes: every
+// file ends up in the destination exactly once and no original is lost.
+void kill_then_resume(const QString& mode) {
+    test::TempFolder tmp;
+    const QString source = tmp.file("lahde");
+    const QString destination = tmp.file("kohde");
+    for (int i = 0; i < 40; ++i) {
+        QByteArray content(3 * 1024 * 1024, char('a' + i % 26));
+        content.prepend(QByteArray::number(i));
+        test::write_file(QDir(source).filePath(QString("IMG_20240623_%1.cr2").arg(100000 + i)), content);
+    }
+    const auto originals = contents(source);
+
+    QProcess run;
+    run.start(ARKISTOMO_CLI_PATH, {"sort", source, destination, "--yes", "--mode", mode, "--verify-policy", "sha256"});
+    ASSERT_TRUE(run.waitForStarted());
+    // Kill as soon as a few copies exist, whatever the run is doing.
+    for (int i = 0; i < 20000 && contents(destination).size() < 3 && run.state() == QProcess::Running; ++i)
+        QThread::usleep(500);
+    ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
+    run.waitForFinished();
+
+    const Outcome resumed = run_cli({"resume", destination, "--yes"});
+    EXPECT_TRUE(resumed.code == 0 || resumed.out.contains(QString::fromUtf8("Jatkamiskelpoista"))) << resumed.err.toStdString();
+    auto copied = contents(destination);
+    for (const auto& [hash, count] : originals) EXPECT_EQ(copied[hash], 1);
+    EXPECT_EQ(copied.size(), originals.size());
+    QDirIterator numbered(destination, {"* (1).*"}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(numbered.hasNext()) << "no numbered duplicates";
+    EXPECT_FALSE(QFile::exists(QDir(destination).filePath("Arkistomo_raportit/kesken_oleva_ajo.json")));
+    // Only the file in flight at the kill may keep its original beside its copy.
+    if (mode == "move") EXPECT_LE(contents(source).size(), 1u);
+    else EXPECT_EQ(contents(source), originals);
+}
+
+TEST(Cli, KilledCopyRunResumesWithoutDuplicates) { kill_then_resume("copy"); }
+TEST(Cli, KilledMoveRunResumesWithoutLosingOriginals) { kill_then_resume("move"); }
+
+}  // namespace
+}  // namespace arkistomo

@@ -1,0 +1,283 @@
+#include "planning/file_hash.h"
+#include "support/fixtures.h"
+#include "transfer/move_manifest.h"
+#include "transfer/record_json.h"
+#include "transfer/run_state.h"
+#include "transfer/sort_worker.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace arkistomo {
+namespace {
+
+using test::write_file;
+
+// A transfer that fails on chosen files, the way a full disk or a locked
+// original does, and otherwise uses the real file system.
+struct FaultyTransfer : FileTransfer {
+    QStringList fail_copy_of;    // source file names
+    QStringList fail_remove_of;  // source file names
+    void copy_file(const QString& s, const QString& t, bool durable) override {
+        if (fail_copy_of.contains(QFileInfo(s).fileName())) throw std::system_error(ENOSPC, std::system_category());
+        real_file_transfer().copy_file(s, t, durable);
+    }
+    void remove_file(const QString& p) override {
+        if (fail_remove_of.contains(QFileInfo(p).fileName())) throw std::system_error(EACCES, std::system_category());
+        real_file_transfer().remove_file(p);
+    }
+    void move_file(const QString& f, const QString& t) override { real_file_transfer().move_file(f, t); }
+};
+
+struct RunLog {
+    std::vector<SortProgress> progress;
+    std::shared_ptr<SortResult> result;
+    QString error;
+    std::function<void(const SortProgress&)> on_progress;
+    void operator()(SortEvent e) {
+        if (auto* p = std::get_if<SortProgress>(&e)) {
+            progress.push_back(*p);
+            if (on_progress) on_progress(*p);
+        } else if (auto* d = std::get_if<SortDone>(&e)) {
+            result = d->result;
+        } else {
+            error = std::get<WorkerError>(e).message;
+        }
+    }
+};
+
+class SortRunTest : public ::testing::Test {
+protected:
+    test::TempFolder tmp;
+    QString source_dir = tmp.file("lahde");
+    QString destination = tmp.file("kohde");
+    std::atomic<bool> cancel{false};
+    FaultyTransfer faulty;
+
+    MediaRecord record(const QString& name, const QByteArray& content, const QString& target = "2024/06") {
+        const QString path = QDir(source_dir).filePath(name);
+        write_file(path, content);
+        MediaRecord r{QDir::toNativeSeparators(path), MEDIA_IMAGE, LocalDateTime::from_parts(2024, 6, 23, 14, 28, 55),
+                      DATE_SOURCE_EXIF, QDir::toNativeSeparators(target)};
+        r.size_bytes = content.size();
+        return r;
+    }
+    SortRequest request(std::vector<MediaRecord> records, const QString& mode = "copy") {
+        SortRequest r;
+        r.destination = destination;
+        r.mode = mode;
+        r.records = std::move(records);
+        r.run_source = source_dir;
+        return r;
+    }
+    RunLog run(const SortRequest& r, RunLog log = {}) {
+        SortEnvironment env;
+        env.files = &faulty;
+        sort_worker(r, cancel, std::ref(log), env);
+        return log;
+    }
+    QString target(const QString& relative) const { return QDir(destination).filePath(relative); }
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    static QStringList csv_lines(const QString& path) {
+        return QString::fromUtf8(read(path)).split("\r\n", Qt::SkipEmptyParts);
+    }
+};
+
+TEST_F(SortRunTest, CopyKeepsContentTimesAndPermissionsAndLeavesReports) {
+    MediaRecord a = record("a.jpg", "AAAA");
+    QFile::setPermissions(a.source, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QFile f(a.source);
+    f.open(QIODevice::ReadWrite);
+    f.setFileTime(QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9, 500)), QFileDevice::FileModificationTime);
+    f.close();
+    MediaRecord undated = record("x.jpg", "X", "");
+    undated.capture_date.reset();
+    SortRequest r = request({a});
+    r.skip_list = {undated};
+    RunLog log = run(r);
+    ASSERT_TRUE(log.result) << log.error.toStdString();
+    const QString copy = target("2024/06/a.jpg");
+    EXPECT_EQ(read(copy), "AAAA");
+    EXPECT_EQ(QFileInfo(copy).lastModified(), QFileInfo(a.source).lastModified());
+    EXPECT_EQ(QFileInfo(copy).permissions() & 0x7777, QFileInfo(a.source).permissions() & 0x7777);
+    EXPECT_EQ(log.result->copied, 1);
+    EXPECT_EQ(log.result->verified, 1);
+    EXPECT_EQ(log.result->missing_date_skipped, 1);
+    EXPECT_FALSE(log.result->manifest_path);
+    EXPECT_FALSE(QFileInfo::exists(run_state_path(destination)));
+    const QStringList lines = csv_lines(*log.result->report_path);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].startsWith(QString::fromUtf8("Ohitettu,")));
+    EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8("Käyttäjän valinta: ohita, kun kuvausajankohta puuttuu")));
+    EXPECT_TRUE(lines[2].startsWith("Kopioitu,"));
+    EXPECT_TRUE(QFileInfo::exists(*log.result->html_report_path));
+    ASSERT_EQ(log.progress.size(), 2u);  // once after the skip list, once per record
+    EXPECT_EQ(log.progress[0].handled, 1);
+    EXPECT_EQ(log.progress[1].handled, 2);
+    EXPECT_EQ(log.progress[1].total, 2);
+}
+
+TEST_F(SortRunTest, NeverOverwritesAndLeavesNoHalfCopyWhenTheDiskIsFull) {
+    write_file(target("2024/06/a.jpg"), "OTHER");
+    MediaRecord a = record("a.jpg", "AAAA");
+    MediaRecord full = record("full.jpg", "FULL");
+    MediaRecord b = record("b.jpg", "BBBB");
+    SortRequest r = request({a, full, b});
+    r.policies.duplicate_policy = "rename";
+    faulty.fail_copy_of = {"full.jpg"};
+    RunLog log = run(r);
+    ASSERT_TRUE(log.result);
+    EXPECT_EQ(read(target("2024/06/a.jpg")), "OTHER");
+    EXPECT_EQ(read(target("2024/06/a (1).jpg")), "AAAA");
+    EXPECT_EQ(read(target("2024/06/b.jpg")), "BBBB");
+    EXPECT_EQ(log.result->copied, 2);
+    ASSERT_EQ(log.result->failures.size(), 1);
+    EXPECT_TRUE(log.result->failures[0].startsWith("full.jpg: "));
+    QStringList leftovers = QDir(target("2024/06")).entryList(QDir::Files | QDir::Hidden);
+    leftovers.sort();
+    EXPECT_EQ(leftovers, (QStringList{"a (1).jpg", "a.jpg", "b.jpg"}));
+}
+
+TEST_F(SortRunTest, MoveDeletesOriginalsOnlyAfterVerifiedCopyAndWritesManifest) {
+    MediaRecord a = record("a.jpg", "AAAA");
+    MediaRecord locked = record("locked.jpg", "LLLL");
+    faulty.fail_remove_of = {"locked.jpg"};
+    RunLog log = run(request({a, locked}, "move"));
+    ASSERT_TRUE(log.result);
+    EXPECT_FALSE(QFileInfo::exists(a.source));
+    EXPECT_TRUE(QFileInfo::exists(locked.source));
+    EXPECT_EQ(log.result->moved, 1);
+    EXPECT_EQ(log.result->verified, 2);
+    ASSERT_EQ(log.result->failures.size(), 1);
+    EXPECT_TRUE(log.result->failures[0].startsWith(QString::fromUtf8("locked.jpg: alkuperäisen poisto epäonnistui (")));
+    ASSERT_TRUE(log.result->manifest_path);
+    auto manifest = read_move_manifest(*log.result->manifest_path);
+    ASSERT_EQ(manifest["entries"].size(), 1u);
+    const auto& entry = manifest["entries"][0];
+    EXPECT_EQ(entry["source"], QDir::toNativeSeparators(a.source).toStdString());
+    EXPECT_EQ(entry["target_size"], 4);
+    EXPECT_EQ(entry["target_sha256"], sha256_file(target("2024/06/a.jpg")).toStdString());
+    EXPECT_EQ(entry["undone"], false);
+}
+
+TEST_F(SortRunTest, MoveRunWhereEverythingFailsWritesNoManifest) {
+    MediaRecord a = record("a.jpg", "AAAA");
+    faulty.fail_remove_of = {"a.jpg"};
+    RunLog log = run(request({a}, "move"));
+    ASSERT_TRUE(log.result);
+    EXPECT_FALSE(log.result->manifest_path);
+    EXPECT_FALSE(find_latest_move_manifest(destination));
+}
+
+TEST_F(SortRunTest, CancelBeforeFirstRecordKeepsAResumableState) {
+    MediaRecord a = record("a.jpg", "AAAA");
+    MediaRecord skipped = record("s.jpg", "S", "");
+    skipped.excluded_from_run = true;
+    SortRequest r = request({a}, "move");
+    r.skip_list = {skipped};
+    cancel = true;
+    RunLog log = run(r);
+    ASSERT_TRUE(log.result);
+    EXPECT_TRUE(log.result->cancelled);
+    EXPECT_FALSE(log.result->manifest_path);
+    const QStringList lines = csv_lines(*log.result->report_path);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8("Käyttäjän valinta: ohita tässä ajossa")));
+    auto state = load_resume_state(destination);
+    ASSERT_TRUE(state);
+    EXPECT_EQ((*state)["status"], "cancelled");
+    EXPECT_EQ((*state)["next_index"], 0);
+    EXPECT_TRUE(state->contains("cancelled_at"));
+    EXPECT_EQ((*state)["records"].size(), 1u);
+    EXPECT_EQ((*state)["policies"].dump(),
+              R"({"duplicate_policy":"sha256","only_new":false,"rename_policy":"original","verify_policy":"size_mtime"})");
+}
+
+TEST_F(SortRunTest, StateIsRunningDuringTheRunAndGoneAfterIt) {
+    std::vector<MediaRecord> records;
+    for (int i = 0; i < 5; ++i) records.push_back(record(QString("f%1.jpg").arg(i), QByteArray::number(i)));
+    RunLog log;
+    std::vector<std::string> statuses;
+    log.on_progress = [&](const SortProgress&) {
+        QFile f(run_state_path(destination));
+        if (f.open(QIODevice::ReadOnly)) statuses.push_back(nlohmann::json::parse(f.readAll().toStdString())["status"]);
+    };
+    log = run(request(records), log);
+    ASSERT_TRUE(log.result);
+    EXPECT_EQ(statuses, std::vector<std::string>(5, "running"));
+    EXPECT_FALSE(QFileInfo::exists(run_state_path(destination)));
+}
+
+TEST_F(SortRunTest, OnlyNewSeesTheCopyJustMadeInTheSameFolder) {
+    MediaRecord a = record("a.jpg", "SAME");
+    MediaRecord b = record("b.jpg", "SAME");
+    SortRequest r = request({a, b});
+    r.policies.only_new = true;
+    RunLog log = run(r);
+    ASSERT_TRUE(log.result);
+    EXPECT_EQ(log.result->copied, 1);
+    EXPECT_EQ(log.result->only_new_skipped, 1);
+    EXPECT_FALSE(QFileInfo::exists(target("2024/06/b.jpg")));
+}
+
+TEST_F(SortRunTest, ResumedRunRecognisesFinishedCopiesAndDeletedOriginals) {
+    MediaRecord done = record("done.jpg", "DONE");
+    write_file(target("2024/06/done.jpg"), "DONE");  // copied before the cut
+    MediaRecord moved = record("moved.jpg", "MOVED");
+    write_file(target("2024/06/moved.jpg"), "MOVED");
+    QFile::remove(moved.source);  // an interrupted move had deleted it
+    MediaRecord gone = record("gone.jpg", "GONE");
+    QFile::remove(gone.source);
+    MediaRecord todo = record("todo.jpg", "TODO");
+    SortRequest first = request({done, moved, gone, todo});
+    cancel = true;
+    run(first);  // leaves a state with next_index 0
+    cancel = false;
+    auto state = load_resume_state(destination);
+    ASSERT_TRUE(state);
+    SortRequest resumed = request({done, moved, gone, todo});
+    resumed.resume_state = state;
+    RunLog log = run(resumed);
+    ASSERT_TRUE(log.result);
+    EXPECT_EQ(log.result->only_new_skipped, 1);
+    EXPECT_EQ(log.result->copied, 1);
+    const QStringList lines = csv_lines(*log.result->report_path);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[1].contains("Jatkaminen: identtinen kohdekopio löytyi"));
+    EXPECT_TRUE(lines[2].contains(QString::fromUtf8("Jatkaminen: lähdetiedosto puuttuu ja kohdekopio löytyy")));
+    EXPECT_TRUE(lines[3].contains(QString::fromUtf8("Jatkaminen: lähdetiedostoa ei enää löydy")));
+    EXPECT_FALSE(QFileInfo::exists(target("2024/06/done (1).jpg")));
+    EXPECT_FALSE(QFileInfo::exists(run_state_path(destination)));
+}
+
+TEST_F(SortRunTest, TestRunNeverMovesAndKeepsNoState) {
+    MediaRecord a = record("a.jpg", "AAAA");
+    SortRequest r = request({a}, "move");
+    r.test_run = true;
+    RunLog log = run(r);
+    ASSERT_TRUE(log.result);
+    EXPECT_TRUE(QFileInfo::exists(a.source));
+    EXPECT_EQ(log.result->copied, 1);
+    EXPECT_FALSE(log.result->manifest_path);
+    EXPECT_TRUE(QFileInfo(*log.result->report_path).fileName().startsWith("testi_"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(destination).filePath("Arkistomo_raportit/kesken_oleva_ajo.json")));
+}
+
+TEST_F(SortRunTest, DestinationThatCannotBeMadeFailsTheWholeRun) {
+    write_file(destination, "a file in the way");
+    RunLog log = run(request({record("a.jpg", "A")}));
+    EXPECT_FALSE(log.result);
+    EXPECT_TRUE(log.error.startsWith(QString::fromUtf8("Järjestely epäonnistui: "))) << log.error.toStdString();
+}
+
+}  // namespace
+}  // namespace arkistomo
