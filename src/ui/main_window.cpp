@@ -3,6 +3,8 @@
 #include "ui/main_window.h"
 
 #include "catalogue/vocabulary.h"
+#include "transfer/move_manifest.h"
+#include "transfer/run_history.h"
 #include "ui/desktop_open.h"
 #include "ui/styles.h"
 
@@ -54,8 +56,8 @@ void PhotoSorterApp::closeEvent(QCloseEvent* event) {
 }
 
 // Hooks. Each keeps the place and the call order of the behaviour that a
-// later part of the window brings (settings file, run history, resuming,
-// undo, profiles); until then each answers as if nothing were stored.
+// later part of the window brings (settings file, resuming, profiles);
+// until then each answers as if nothing were stored.
 
 void PhotoSorterApp::load_saved_settings() {}
 
@@ -69,9 +71,26 @@ void PhotoSorterApp::refresh_profile_combo() {
     ui_.profile_delete->setEnabled(!busy_ && ui_.profile->count() > 0);
 }
 
-bool PhotoSorterApp::has_run_history(const QString&) const { return false; }
+// Reading the history creates the destination's report folder; a
+// file-system error counts as no history.
+bool PhotoSorterApp::has_run_history(const QString& destination) const {
+    try {
+        return !load_history(destination).empty();
+    } catch (...) {
+        return false;
+    }
+}
+
 bool PhotoSorterApp::has_resumable_run(const QString&) const { return false; }
-bool PhotoSorterApp::has_undoable_move(const QString&) const { return false; }
+
+// A file-system error while searching counts as no manifest.
+bool PhotoSorterApp::has_undoable_move(const QString& destination) const {
+    try {
+        return find_latest_move_manifest(destination).has_value();
+    } catch (...) {
+        return false;
+    }
+}
 
 void PhotoSorterApp::offer_resume_if_available() {}
 

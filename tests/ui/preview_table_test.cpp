@@ -1,0 +1,107 @@
+#include "ui/preview_table.h"
+
+#include "catalogue/formatting.h"
+#include "catalogue/vocabulary.h"
+
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace arkistomo {
+namespace {
+
+MediaRecord record_with(const QStringList& issues, bool excluded = false) {
+    MediaRecord record;
+    record.source = QStringLiteral("/kuvat/IMG_0001.JPG");
+    record.media_type = MEDIA_IMAGE;
+    record.issues = issues;
+    record.excluded_from_run = excluded;
+    return record;
+}
+
+TEST(RecordTag, FollowsTheIssuesAndTheExcludedFlag) {
+    const struct {
+        QStringList issues;
+        bool excluded;
+        QString tag;
+    } cases[] = {
+        {{}, false, QString()},
+        {{ISSUE_UNREADABLE_IMAGE}, false, TAG_DANGER},
+        {{ISSUE_SUSPICIOUS_DATE}, true, TAG_DANGER},
+        {{ISSUE_UNKNOWN_DEVICE, ISSUE_MISSING_DATE}, false, TAG_DANGER},
+        {{ISSUE_SIDECAR_ORPHAN}, false, TAG_DANGER},
+        {{}, true, TAG_WARNING},
+        {{ISSUE_PAIR_METADATA}, false, TAG_WARNING},
+        {{ISSUE_FFPROBE_MISSING}, false, TAG_WARNING},
+        {{ISSUE_SMALL_IMAGE}, false, TAG_WARNING},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(record_tag(record_with(c.issues, c.excluded)), c.tag) << c.issues.join(",").toStdString();
+}
+
+TEST(IssuesCell, AddsTheExcludedNoteAfterTheIssues) {
+    EXPECT_EQ(issues_cell_text(record_with({}, true)), QStringLiteral("Ohitetaan tällä kertaa"));
+    EXPECT_EQ(issues_cell_text(record_with({ISSUE_SMALL_IMAGE, ISSUE_UNKNOWN_DEVICE}, true)),
+              QStringLiteral("Erittäin pieni kuva; Laite tuntematon; Ohitetaan tällä kertaa"));
+    EXPECT_EQ(issues_cell_text(record_with({ISSUE_SMALL_IMAGE})), QStringLiteral("Erittäin pieni kuva"));
+}
+
+TEST(PreviewTable, HasTheSevenColumnsAndAtMostTheLimitOfRows) {
+    QTreeWidget table;
+    configure_preview_table(&table);
+    ASSERT_EQ(table.columnCount(), 7);
+    const QStringList headings = {"Alkuperäinen tiedosto", "Tyyppi", "Päivämäärä", "Päivämäärän lähde",
+                                  "Laite", "Kohdekansio", "Huomiot"};
+    const int widths[] = {300, 65, 135, 170, 160, 210, 230};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(table.headerItem()->text(i), headings[i]);
+        EXPECT_EQ(table.columnWidth(i), widths[i]);
+    }
+    EXPECT_EQ(table.selectionMode(), QAbstractItemView::ExtendedSelection);
+
+    RecordList records;
+    for (int i = 0; i < PREVIEW_LIMIT + 5; ++i) {
+        auto record = std::make_shared<MediaRecord>(record_with(i % 2 ? QStringList{ISSUE_MISSING_DATE} : QStringList{}));
+        records.push_back(record);
+    }
+    fill_preview_table(&table, records);
+    ASSERT_EQ(table.topLevelItemCount(), PREVIEW_LIMIT);
+    EXPECT_EQ(table.topLevelItem(999)->data(0, ROW_ID_ROLE).toString(), QStringLiteral("999"));
+    EXPECT_EQ(table.topLevelItem(1)->data(0, ROW_TAG_ROLE).toString(), TAG_DANGER);
+    EXPECT_EQ(table.topLevelItem(1)->background(3).color(), QColor(0xfd, 0xe7, 0xe7));
+    EXPECT_EQ(table.topLevelItem(0)->background(3).style(), Qt::NoBrush);
+
+    fill_preview_table(&table, RecordList(records.begin(), records.begin() + 3));
+    EXPECT_EQ(table.topLevelItemCount(), 3);
+}
+
+TEST(PreviewTable, SelectedIdsComeInTableOrderAndSkipNonNumbers) {
+    QTreeWidget table;
+    configure_preview_table(&table);
+    RecordList records(4, std::make_shared<MediaRecord>(record_with({})));
+    fill_preview_table(&table, records);
+    table.topLevelItem(1)->setData(0, ROW_ID_ROLE, QStringLiteral("x"));
+    table.topLevelItem(3)->setSelected(true);
+    table.topLevelItem(1)->setSelected(true);
+    table.topLevelItem(0)->setSelected(true);
+    EXPECT_EQ(selected_row_ids(&table), (std::vector<int>{0, 3}));
+}
+
+TEST(RecordDetails, ListsTheFactsAndLeavesOutUnknownSizes) {
+    MediaRecord record = record_with({ISSUE_SMALL_IMAGE, ISSUE_UNKNOWN_DEVICE});
+    record.capture_date = LocalDateTime::from_parts(2024, 6, 23, 14, 28, 55);
+    record.date_source = DATE_SOURCE_EXIF;
+    record.relative_target = QStringLiteral("2024/06");
+    record.size_bytes = 1536;
+    record.width = 120;
+    record.height = 90;
+    EXPECT_EQ(record_details_text(record),
+              QStringLiteral("Kuva: IMG_0001.JPG\nPäivämäärä: 23.06.2024 14:28\nLähde: EXIF-kuvauspäivä\n"
+                             "Laite: Tuntematon laite (Tuntematon)\nKoko: 1,5 Kt\nKohde: 2024/06\n"
+                             "Mitat: 120 × 90 px\nHuomiot: Erittäin pieni kuva; Laite tuntematon"));
+    record.height = 0;
+    record.issues.clear();
+    EXPECT_EQ(record_details_text(record).split('\n').size(), 6);
+}
+
+}  // namespace
+}  // namespace arkistomo

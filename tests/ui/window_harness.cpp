@@ -1,0 +1,98 @@
+#include "window_harness.h"
+
+#include "ui/background_work.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+
+namespace arkistomo::test {
+
+void ScriptedDialogs::show_message(MessageKind kind, const QString& title, const QString& text) {
+    messages.push_back({kind, title, text});
+}
+
+bool ScriptedDialogs::ask_yes_no(const QString&, const QString& text) {
+    questions.push_back(text);
+    if (answers.empty()) return true;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedDialogs::ask_text(const QString&, const QString& prompt, const QString&) {
+    questions.push_back(prompt);
+    return std::nullopt;
+}
+
+std::optional<QString> ScriptedDialogs::choose_folder(const QString& title, const QString&) {
+    folder_titles.push_back(title);
+    if (folders.empty()) return std::nullopt;
+    auto folder = folders.front();
+    folders.pop_front();
+    return folder;
+}
+
+std::optional<QString> ScriptedDialogs::save_file(const SaveFileRequest& request) {
+    folder_titles.push_back(request.title);
+    return std::nullopt;
+}
+
+bool process_until(const std::function<bool()>& condition, int timeout_ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeout_ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+WindowHarness::WindowHarness() {
+    source_ = QDir::toNativeSeparators(tmp_.file(QStringLiteral("lahde")));
+    destination_ = QDir::toNativeSeparators(tmp_.file(QStringLiteral("kohde")));
+    QDir().mkpath(source_);
+    WindowServices services;
+    services.dialogs = dialogs_;
+    services.scan_environment.find_ffprobe = [] { return QString(); };
+    services.open_path = [opened = opened_](const QString& path) {
+        opened->push_back(path);
+        return QString();
+    };
+    window_ = std::make_unique<PhotoSorterApp>(services);
+    window_->show();
+}
+
+WindowHarness::~WindowHarness() {
+    if (window_) window_->cancel_event()->store(true);
+    wait_for_background_work(60000);
+    window_.reset();
+}
+
+QString WindowHarness::src(const QString& name) const {
+    return QDir(source_).filePath(name);
+}
+
+void WindowHarness::fill_folders() {
+    ui().source->setText(source_);
+    ui().destination->setText(destination_);
+}
+
+bool WindowHarness::wait_idle(int timeout_ms) {
+    return process_until([this] { return !window_->busy() && window_->events()->empty(); }, timeout_ms);
+}
+
+bool WindowHarness::scan_and_wait() {
+    ui().scan->click();
+    return wait_idle();
+}
+
+void WindowHarness::close_window() {
+    window_.reset();
+}
+
+}  // namespace arkistomo::test

@@ -1,0 +1,77 @@
+#pragma once
+// What the window tests drive the main window with: dialogs that record
+// what was shown and answer from a script, a desktop opener that records
+// paths, and waiting for background work while the event loop runs.
+
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
+#include "support/fixtures.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace arkistomo::test {
+
+struct ShownMessage {
+    MessageKind kind;
+    QString title;
+    QString text;
+};
+
+/// Stands in for the user. Unscripted questions answer yes; unscripted
+/// folder choosers and prompts are cancelled.
+class ScriptedDialogs : public Dialogs {
+public:
+    std::vector<ShownMessage> messages;
+    std::vector<QString> questions;
+    std::vector<QString> folder_titles;
+    std::deque<bool> answers;
+    std::deque<std::optional<QString>> folders;
+
+    void show_message(MessageKind kind, const QString& title, const QString& text) override;
+    bool ask_yes_no(const QString& title, const QString& text) override;
+    std::optional<QString> ask_text(const QString& title, const QString& prompt, const QString& initial) override;
+    std::optional<QString> choose_folder(const QString& title, const QString& start_folder) override;
+    std::optional<QString> save_file(const SaveFileRequest& request) override;
+};
+
+/// Runs the event loop until the condition holds or the time is up.
+bool process_until(const std::function<bool()>& condition, int timeout_ms = 30000);
+
+/// A main window with scripted dialogs, no ffprobe and a recording opener,
+/// over a temporary source and destination.
+class WindowHarness {
+public:
+    WindowHarness();
+    ~WindowHarness();
+
+    PhotoSorterApp& window() { return *window_; }
+    const MainWindowWidgets& ui() const { return window_->widgets(); }
+    ScriptedDialogs& dialogs() { return *dialogs_; }
+    const std::vector<QString>& opened() const { return *opened_; }
+
+    QString source() const { return source_; }
+    QString destination() const { return destination_; }
+    QString src(const QString& name) const;
+
+    /// Types both folders into their fields.
+    void fill_folders();
+    /// Presses the scan button and waits until the window is idle again.
+    bool scan_and_wait();
+    /// Waits until the window is idle and no event is waiting.
+    bool wait_idle(int timeout_ms = 30000);
+    /// Destroys the window now (a worker may still be running).
+    void close_window();
+
+private:
+    TempFolder tmp_;
+    QString source_;
+    QString destination_;
+    std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
+    std::shared_ptr<std::vector<QString>> opened_ = std::make_shared<std::vector<QString>>();
+    std::unique_ptr<PhotoSorterApp> window_;
+};
+
+}  // namespace arkistomo::test
