@@ -2,6 +2,7 @@
 // pressed, the scan run on its worker thread, and what the window shows
 // read back.
 
+#include "catalogue/formatting.h"
 #include "catalogue/scan_summary.h"
 #include "settings/policies.h"
 #include "transfer/move_manifest.h"
