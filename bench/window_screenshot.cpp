@@ -1,0 +1,72 @@
+// Renders the main window into a PNG, optionally after a real scan, so its
+// layout and colours can be looked at without a display.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/window_screenshot OUT.png
+//       [--source DIR --destination DIR] [--advanced] [--utilities] [--select ROW]
+
+#include "ui/background_work.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QThread>
+#include <QTreeWidget>
+#include <cstdio>
+
+namespace {
+
+using namespace arkistomo;
+
+void wait_until_idle(PhotoSorterApp& window) {
+    QElapsedTimer clock;
+    clock.start();
+    while ((window.busy() || !window.events()->empty()) && clock.elapsed() < 120000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+}
+
+void settle(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: window_screenshot OUT.png [--source DIR --destination DIR] "
+                             "[--advanced] [--utilities] [--select ROW]\n");
+        return 2;
+    }
+    PhotoSorterApp window;
+    window.show();
+    settle(300);
+    for (int i = 2; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--advanced")) window.set_advanced_visible(true);
+        if (args[i] == QLatin1String("--utilities")) window.set_utilities_visible(true);
+        if (args[i] == QLatin1String("--source") && i + 1 < args.size()) window.widgets().source->setText(args[++i]);
+        if (args[i] == QLatin1String("--destination") && i + 1 < args.size())
+            window.widgets().destination->setText(args[++i]);
+    }
+    if (!window.widgets().source->text().isEmpty()) {
+        window.scan();
+        wait_until_idle(window);
+    }
+    const int select = args.indexOf(QStringLiteral("--select"));
+    if (select > 0 && select + 1 < args.size()) {
+        if (QTreeWidgetItem* item = window.widgets().table->topLevelItem(args[select + 1].toInt()))
+            window.widgets().table->setCurrentItem(item);
+    }
+    settle(300);
+    const bool saved = window.grab().save(args[1]);
+    std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(args[1]));
+    if (background_work_running()) std::_Exit(saved ? 0 : 1);
+    return saved ? 0 : 1;
+}
