@@ -1,0 +1,43 @@
+#pragma once
+// Capture dates: the one date parser that every date read from a file or
+// from stored state goes through, the metadata text helper, the date found
+// in a file name and the test that marks a date as unrealistic.
+//
+// Dates are naive local date-times: a time is taken as written and an
+// offset, when present, is dropped without converting.
+//
+// Every function here is stateless and safe to call from any thread.
+
+#include "common/local_datetime.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace arkistomo {
+
+/// Reads a date or date-time written as ISO 8601 (extended or basic form,
+/// fraction kept, offset or trailing "Z" dropped) or in one of the EXIF-like
+/// forms "YYYY:MM:DD HH:MM:SS", "YYYY-MM-DD HH:MM:SS", "YYYY-MM-DDTHH:MM:SS",
+/// "YYYY:MM:DD", "YYYY-MM-DD" at the start of the text. Never fails: text
+/// that is not a real date gives nothing.
+std::optional<LocalDateTime> parse_datetime(const QString& value);
+/// Bytes are decoded as UTF-8 with invalid bytes dropped, then read as text.
+std::optional<LocalDateTime> parse_datetime(const QByteArray& value);
+/// A literal is UTF-8 text (spares callers the QString/QByteArray choice).
+inline std::optional<LocalDateTime> parse_datetime(const char* value) {
+    return parse_datetime(QString::fromUtf8(value));
+}
+
+/// A metadata value as text, white space trimmed at both ends.
+QString string_value(const QString& value);
+/// Bytes are decoded as UTF-8 with invalid bytes dropped, then trimmed.
+QString string_value(const QByteArray& value);
+inline QString string_value(const char* value) { return string_value(QString::fromUtf8(value)); }
+
+/// UTF-8 to text, leaving out every byte that is not part of a well-formed
+/// sequence (so a stray Latin-1 byte in a camera tag vanishes instead of
+/// turning into a replacement character).
+QString decode_utf8_dropping_invalid(const QByteArray& bytes);
+
+}  // namespace arkistomo
