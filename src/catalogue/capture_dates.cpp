@@ -1,7 +1,9 @@
 #include "catalogue/capture_dates.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <array>
+#include <chrono>
 
 namespace arkistomo {
 namespace {
@@ -98,6 +100,14 @@ std::optional<LocalDateTime> parse_iso(const QString& text) {
 
 // --- Fixed forms ------------------------------------------------------------
 
+// Value of a run of decimal digits of any script: the forms and the file-name
+// pattern match Unicode digits, as "\\d" does in most regex engines' text mode.
+int digits_value(QStringView digits) {
+    int value = 0;
+    for (char32_t c : digits.toUcs4()) value = value * 10 + QChar::digitValue(c);
+    return value;
+}
+
 // The EXIF form first, then the other forms that cameras and programs write.
 // Year four digits, the other fields one or two; the space of a form stands
 // for any run of white space.
@@ -109,11 +119,11 @@ const std::array<QRegularExpression, 5>& fixed_forms() {
                 QRegularExpression::UseUnicodePropertiesOption);
     };
     static const std::array<QRegularExpression, 5> forms = {
-        form(R"(([0-9]{4}):([0-9]{1,2}):([0-9]{1,2})\s+([0-9]{1,2}):([0-9]{1,2}):([0-9]{1,2}))"),
-        form(R"(([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})\s+([0-9]{1,2}):([0-9]{1,2}):([0-9]{1,2}))"),
-        form(R"(([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})T([0-9]{1,2}):([0-9]{1,2}):([0-9]{1,2}))"),
-        form(R"(([0-9]{4}):([0-9]{1,2}):([0-9]{1,2}))"),
-        form(R"(([0-9]{4})-([0-9]{1,2})-([0-9]{1,2}))"),
+        form(R"((\d{4}):(\d{1,2}):(\d{1,2})\s+(\d{1,2}):(\d{1,2}):(\d{1,2}))"),
+        form(R"((\d{4})-(\d{1,2})-(\d{1,2})\s+(\d{1,2}):(\d{1,2}):(\d{1,2}))"),
+        form(R"((\d{4})-(\d{1,2})-(\d{1,2})T(\d{1,2}):(\d{1,2}):(\d{1,2}))"),
+        form(R"((\d{4}):(\d{1,2}):(\d{1,2}))"),
+        form(R"((\d{4})-(\d{1,2})-(\d{1,2}))"),
     };
     return forms;
 }
@@ -122,7 +132,7 @@ std::optional<LocalDateTime> parse_fixed_forms(const QString& head) {
     for (const QRegularExpression& form : fixed_forms()) {
         const QRegularExpressionMatch m = form.match(head);
         if (!m.hasMatch()) continue;
-        const auto part = [&m](int n) { return m.captured(n).toInt(); };  // absent gives 0
+        const auto part = [&m](int n) { return digits_value(m.capturedView(n)); };  // absent: 0
         if (auto value = LocalDateTime::from_parts(part(1), part(2), part(3), part(4), part(5),
                                                    part(6)))
             return value;
@@ -140,6 +150,14 @@ QString first_characters(const QString& text, qsizetype count) {
                      ? 2
                      : 1;
     return text.left(units);
+}
+
+// The name without its last extension. A leading dot alone does not start
+// an extension (".hidden" stays whole), nor does a trailing one ("name.").
+QString base_name(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot > 0 && dot < name.size() - 1) ? name.left(dot) : name;
 }
 
 }  // namespace
@@ -173,6 +191,27 @@ std::optional<LocalDateTime> parse_datetime(const QByteArray& value) {
 }
 
 QString string_value(const QString& value) { return value.trimmed(); }
+
+const QString FILENAME_DATE_PATTERN = QStringLiteral(
+    R"((?<!\d)(?P<year>19\d{2}|20\d{2})[-_. ]?(?P<month>0[1-9]|1[0-2])[-_. ]?)"
+    R"((?P<day>0[1-9]|[12]\d|3[01]))"
+    R"((?:[T _.-]?(?P<hour>[01]\d|2[0-3])[:_. -]?(?P<minute>[0-5]\d)(?:[:_. -]?(?P<second>[0-5]\d))?)?)");
+
+std::optional<LocalDateTime> get_filename_datetime(const QString& path) {
+    static const QRegularExpression pattern(FILENAME_DATE_PATTERN,
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch m = pattern.match(base_name(path));
+    if (!m.hasMatch()) return std::nullopt;
+    const auto part = [&m](QStringView name) { return digits_value(m.capturedView(name)); };
+    return LocalDateTime::from_parts(part(u"year"), part(u"month"), part(u"day"), part(u"hour"),
+                                     part(u"minute"), part(u"second"));  // absent parts give 0
+}
+
+bool is_suspicious_date(const std::optional<LocalDateTime>& value, LocalDateTime now) {
+    if (!value) return false;
+    return value->year() < 1980 || *value > now + std::chrono::days(366);
+}
 
 QString string_value(const QByteArray& value) {
     return decode_utf8_dropping_invalid(value).trimmed();

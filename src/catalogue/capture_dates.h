@@ -35,6 +35,24 @@ QString string_value(const QString& value);
 QString string_value(const QByteArray& value);
 inline QString string_value(const char* value) { return string_value(QString::fromUtf8(value)); }
 
+/// Date (and optionally time) in a file name, matched without regard to
+/// letter case: a year 1900-2099 not preceded by a digit, month and day of
+/// two digits each, optional single separators "-", "_", ".", space, then
+/// optionally hour and minute with optional seconds. Digits may follow the
+/// match (phones append milliseconds).
+extern const QString FILENAME_DATE_PATTERN;
+
+/// The date in the file's base name (its name without the last extension):
+/// the leftmost match of FILENAME_DATE_PATTERN, time parts absent read as 0.
+/// A match that is not a real date (31 February) gives nothing; later parts
+/// of the name are not searched.
+std::optional<LocalDateTime> get_filename_datetime(const QString& path);
+
+/// True when the year is before 1980 or the value lies more than 366 days
+/// after `now`; false for no date. `now` is a parameter so tests can fix it.
+bool is_suspicious_date(const std::optional<LocalDateTime>& value,
+                        LocalDateTime now = LocalDateTime::now());
+
 /// UTF-8 to text, leaving out every byte that is not part of a well-formed
 /// sequence (so a stray Latin-1 byte in a camera tag vanishes instead of
 /// turning into a replacement character).

@@ -81,7 +81,10 @@ TEST(ParseDatetime, ReadsEveryForm) {
         {"2024-06-23T", ""},
         {"2024/06/23", ""},
         {"Z", ""},
-        {"٢٠٢٤:٠٦:٢٣", ""},  // only ASCII digits are read
+        // The forms read digits of any script; ISO 8601 only ASCII ones.
+        {"٢٠٢٤:٠٦:٢٣", "2024-06-23T00:00:00"},
+        {"２０２４-０６-２３T１４:２８:５５", "2024-06-23T14:28:55"},
+        {"２０２４０６２３", ""},
     };
     for (const DateCase& c : cases) EXPECT_EQ(parsed(text_of(c.text)), c.expected) << c.text;
 }
@@ -133,6 +136,58 @@ TEST(StringValue, TrimsTextAndDropsInvalidBytes) {
     EXPECT_EQ(string_value(QByteArray("x\xf0\x9f\x93")), "x");          // truncated at the end
     EXPECT_EQ(string_value(QByteArray("A\0B", 3)), QString::fromUtf8("A\0B", 3));
     EXPECT_EQ(string_value("  Apple "), "Apple");
+}
+
+std::string from_name(const std::string& path) {
+    const auto value = get_filename_datetime(text_of(path));
+    return value ? value->iso_format() : std::string();
+}
+
+TEST(FilenameDatetime, FindsTheFirstDateInTheBaseName) {
+    const std::vector<DateCase> cases = {
+        {"IMG_20240623_142855.jpg", "2024-06-23T14:28:55"},
+        {"PXL_20240623_142855123.jpg", "2024-06-23T14:28:55"},
+        {"Screenshot_2024-06-23-14-28-55.png", "2024-06-23T14:28:55"},
+        {"IMG-20240623-WA0001.jpg", "2024-06-23T00:00:00"},
+        {"VID_20240623_1428.mp4", "2024-06-23T14:28:00"},
+        {"2024062312.jpg", "2024-06-23T00:00:00"},  // an hour without minutes is no time
+        {"1999 12 31.jpg", "1999-12-31T00:00:00"},
+        {"WhatsApp Image 2024-06-23 at 14.28.55.jpeg", "2024-06-23T00:00:00"},
+        {"img_20240623t142855.JPG", "2024-06-23T14:28:55"},
+        {"2024.06.23 14.28.jpg", "2024-06-23T14:28:00"},
+        {"/kuvat/2019/loma_20190704.jpg", "2019-07-04T00:00:00"},  // folders are not searched
+        {"20240623_142855.tar.gz", "2024-06-23T14:28:55"},
+        {"kesä 2024-06-23.heic", "2024-06-23T00:00:00"},
+        {".20240623", "2024-06-23T00:00:00"},  // a leading dot starts no extension
+        // Without a date.
+        {"DSC_2019.jpg", ""},
+        {"120240623.jpg", ""},
+        {"20241305.jpg", ""},
+        {"18990101.jpg", ""},
+        {"20240231.jpg", ""},
+        {"20240231_20240623.jpg", ""},  // the first match decides, even when it is no date
+        {"IMG_0001.jpg", ""},
+        {"2024.jpg", ""},
+        {"photo.20240623", ""},  // the date is the extension
+        {"", ""},
+        {"١20240623.jpg", ""},  // an Arabic-Indic digit in front also guards
+    };
+    for (const DateCase& c : cases) EXPECT_EQ(from_name(c.text), c.expected) << c.text;
+}
+
+TEST(SuspiciousDate, Before1980OrMoreThanAYearAhead) {
+    const LocalDateTime now = *LocalDateTime::from_parts(2024, 6, 23, 12, 0, 0);
+    const auto day = std::chrono::days(1);
+    EXPECT_FALSE(is_suspicious_date(std::nullopt, now));
+    EXPECT_TRUE(is_suspicious_date(LocalDateTime::from_parts(1979, 12, 31, 23, 59, 59), now));
+    EXPECT_FALSE(is_suspicious_date(LocalDateTime::from_parts(1980, 1, 1), now));
+    EXPECT_FALSE(is_suspicious_date(now + 366 * day, now));
+    EXPECT_TRUE(is_suspicious_date(now + 366 * day + std::chrono::microseconds(1), now));
+    EXPECT_TRUE(is_suspicious_date(now + 367 * day, now));
+    EXPECT_FALSE(is_suspicious_date(now, now));
+    // The default is the current local time.
+    EXPECT_FALSE(is_suspicious_date(LocalDateTime::now() + 365 * day));
+    EXPECT_TRUE(is_suspicious_date(LocalDateTime::now() + 367 * day));
 }
 
 }  // namespace
