@@ -165,6 +165,13 @@ QByteArray read_all(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A file for the fake probe to be pointed at; its content is never read.
+QString placeholder_video(const TempFolder& dir) {
+    const QString video = dir.file(QStringLiteral("video.mp4"));
+    test::write_file(video, QByteArray("x"));
+    return video;
+}
+
 const QByteArray GOOD_JSON =
     R"({"format":{"tags":{"creation_time":"2024-06-23T11:28:55.000000Z","make":"Apple","model":"iPhone 15"}}})";
 
@@ -223,8 +230,7 @@ TEST(VideoProbe, RelativePathsAreMadeAbsolute) {
 
 TEST(VideoProbe, FailuresOfTheProgramGiveNothing) {
     TempFolder dir;
-    const QString video = dir.file(QStringLiteral("video.mp4"));
-    test::write_file(video, QByteArray("x"));
+    const QString video = placeholder_video(dir);
     const std::vector<std::pair<const char*, QByteArray>> scripts = {
         {"exit code 1 with good output", "printf '%s' '" + GOOD_JSON + "'\nexit 1\n"},
         {"killed by a signal", "printf '%s' '" + GOOD_JSON + "'\nkill -9 $$\n"},
@@ -241,8 +247,7 @@ TEST(VideoProbe, FailuresOfTheProgramGiveNothing) {
 
 TEST(VideoProbe, StandardErrorIsIgnoredHoweverLarge) {
     TempFolder dir;
-    const QString video = dir.file(QStringLiteral("video.mp4"));
-    test::write_file(video, QByteArray("x"));
+    const QString video = placeholder_video(dir);
     // Far more than a pipe holds: a probe whose standard error went unread
     // would block here until the time limit.
     const QString probe = fake_ffprobe(dir, QStringLiteral("ffprobe"),
@@ -257,8 +262,7 @@ bool process_alive(const QByteArray& pid_text) {
 
 TEST(VideoProbe, AProbeThatRunsTooLongIsKilled) {
     TempFolder dir;
-    const QString video = dir.file(QStringLiteral("video.mp4"));
-    test::write_file(video, QByteArray("x"));
+    const QString video = placeholder_video(dir);
     const QString pid_file = dir.file(QStringLiteral("pid"));
     // Had the probe been waited for, it would have printed a date.
     const std::vector<QByteArray> bodies = {
@@ -279,8 +283,7 @@ TEST(VideoProbe, AProbeThatRunsTooLongIsKilled) {
 
 TEST(VideoProbe, EndlessOutputIsCutOff) {
     TempFolder dir;
-    const QString video = dir.file(QStringLiteral("video.mp4"));
-    test::write_file(video, QByteArray("x"));
+    const QString video = placeholder_video(dir);
     const QString pid_file = dir.file(QStringLiteral("pid"));
     const QString probe = fake_ffprobe(
         dir, QStringLiteral("ffprobe"),
