@@ -57,6 +57,20 @@ void append_code_point(QString& out, char32_t code) {
     }
 }
 
+// Qt's regular expressions match nothing in text with an unpaired surrogate
+// (possible in Windows file names), so such a unit becomes U+FFFD: it was
+// no digit or separator either way.
+QString with_paired_surrogates(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 // --- ISO 8601 ---------------------------------------------------------------
 
 // A calendar date in extended or basic form, optionally one separator
@@ -176,7 +190,7 @@ QString decode_utf8_dropping_invalid(const QByteArray& bytes) {
 
 std::optional<LocalDateTime> parse_datetime(const QString& value) {
     // Trim before removing NULs: white space in front of a NUL stays.
-    QString text = value.trimmed();
+    QString text = with_paired_surrogates(value.trimmed());
     text.remove(QChar(u'\0'));
     if (text.endsWith(QLatin1Char('Z'))) {
         text.chop(1);
@@ -201,7 +215,7 @@ std::optional<LocalDateTime> get_filename_datetime(const QString& path) {
     static const QRegularExpression pattern(FILENAME_DATE_PATTERN,
                                             QRegularExpression::CaseInsensitiveOption |
                                                 QRegularExpression::UseUnicodePropertiesOption);
-    const QRegularExpressionMatch m = pattern.match(base_name(path));
+    const QRegularExpressionMatch m = pattern.match(with_paired_surrogates(base_name(path)));
     if (!m.hasMatch()) return std::nullopt;
     const auto part = [&m](QStringView name) { return digits_value(m.capturedView(name)); };
     return LocalDateTime::from_parts(part(u"year"), part(u"month"), part(u"day"), part(u"hour"),

@@ -19,6 +19,11 @@ std::string parsed(const QString& text) {
     return value ? value->iso_format() : std::string();
 }
 
+std::string from_name_q(const QString& path) {
+    const auto value = get_filename_datetime(path);
+    return value ? value->iso_format() : std::string();
+}
+
 std::string parsed_bytes(const QByteArray& bytes) {
     const auto value = parse_datetime(bytes);
     return value ? value->iso_format() : std::string();
@@ -119,6 +124,15 @@ TEST(ParseDatetime, CountsTheFirst19CharactersAsCodePoints) {
               "2024-06-23T14:28:55");
 }
 
+TEST(ParseDatetime, AnUnpairedSurrogateDoesNotHideTheDate) {
+    const QString lone(QChar(0xDC80));
+    EXPECT_EQ(parsed(QStringLiteral("2024-06-23") + lone + QStringLiteral("14:28:55")),
+              "2024-06-23T14:28:55");
+    EXPECT_EQ(parsed(lone + QStringLiteral("2024:06:23")), "");
+    EXPECT_EQ(from_name_q(QStringLiteral("IMG_20240623_142855") + lone + QStringLiteral(".jpg")),
+              "2024-06-23T14:28:55");
+}
+
 TEST(ParseDatetime, LiteralIsUtf8Text) {
     EXPECT_EQ(parse_datetime("2024:06:23 14:28:55"), LocalDateTime::from_parts(2024, 6, 23, 14, 28, 55));
 }
@@ -138,10 +152,7 @@ TEST(StringValue, TrimsTextAndDropsInvalidBytes) {
     EXPECT_EQ(string_value("  Apple "), "Apple");
 }
 
-std::string from_name(const std::string& path) {
-    const auto value = get_filename_datetime(text_of(path));
-    return value ? value->iso_format() : std::string();
-}
+std::string from_name(const std::string& path) { return from_name_q(text_of(path)); }
 
 TEST(FilenameDatetime, FindsTheFirstDateInTheBaseName) {
     const std::vector<DateCase> cases = {
