@@ -1,10 +1,10 @@
 #include "planning/name_collisions.h"
 
+#include "catalogue/media_discovery.h"
 #include "planning/file_hash.h"
 #include "platform/filesystem_path.h"
 
 #include <QFileInfo>
-#include <QSet>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -39,15 +39,6 @@ std::optional<QString> digest_of(const QString& path) {
     }
 }
 
-bool is_media_file_name(const QString& name) {
-    static const QSet<QString> media_set = {
-        ".bmp", ".gif", ".jpe", ".jpg", ".png", ".tif", ".heic", ".heif", ".jpeg",
-        ".tiff", ".webp", ".3fr", ".arw", ".cr2", ".cr3", ".dng", ".iiq", ".nef",
-        ".nrw", ".orf", ".pef", ".raf", ".rw2", ".srw", ".xmp", ".3gp", ".avi",
-        ".m4v", ".mkv", ".mov", ".mp4", ".mts", ".wmv", ".m2ts"};
-    return media_set.contains(split_extension(name).second.toLower());
-}
-
 bool same_content(const QString& a, const QString& b) {
     std::optional<QString> da = digest_of(a);
     if (!da) return false;
@@ -65,7 +56,7 @@ std::optional<std::vector<IdenticalCandidate>> candidates_of_size(
     for (const QString& entry : *entries) {
         std::error_code ec;
         if (!fs::is_regular_file(to_fs_path(entry), ec) || ec) continue;
-        if (!is_media_file_name(QFileInfo(entry).fileName())) continue;
+        if (!is_media_file(entry)) continue;
         if (file_size_of(entry) != size) continue;
         if (std::optional<QString> digest = digest_of(entry)) found.push_back({entry, *digest});
     }
@@ -74,20 +65,13 @@ std::optional<std::vector<IdenticalCandidate>> candidates_of_size(
 
 }  // namespace
 
-std::pair<QString, QString> split_extension(const QString& file_name) {
-    qsizetype leading_dots = 0;
-    while (leading_dots < file_name.size() && file_name[leading_dots] == u'.') ++leading_dots;
-    qsizetype dot = file_name.lastIndexOf(u'.');
-    if (dot < leading_dots) return {file_name, QString()};
-    return {file_name.left(dot), file_name.mid(dot)};
-}
-
 QString safe_destination_path(const QString& target_folder, const QString& file_name) {
     QString candidate = join_native(target_folder, file_name);
     if (!path_taken(candidate)) return candidate;
-    auto [stem, extension] = split_extension(file_name);
+    const QString stem = name_without_extension(file_name);
+    const QString extension = extension_as_written(file_name);
     for (qint64 n = 1;; ++n) {
-        candidate = join_native(target_folder, QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension));
+        candidate = join_native(target_folder, stem + QStringLiteral(" (%1)").arg(n) + extension);
         if (!path_taken(candidate)) return candidate;
     }
 }

@@ -34,14 +34,10 @@ struct SameNameResolution {
     std::optional<QString> existing_path;  ///< the file holding the planned name, if any
 };
 
-/// The stem and extension of a file name; the extension runs from the last
-/// dot to the end, dots at the very start of the name do not count
-/// ("clip.tar.gz" → "clip.tar", ".gz"; ".hidden" → ".hidden", "").
-std::pair<QString, QString> split_extension(const QString& file_name);
-
 /// A path in the folder that does not exist yet: the name itself, else
-/// "{stem} (1){extension}", "{stem} (2){extension}", … Anything at a path,
-/// a dangling link too, makes the name taken.
+/// "{stem} (1){extension}", "{stem} (2){extension}", … with the extension
+/// rule of the media discovery (".hidden" has none). Anything at a path, a
+/// dangling link too, makes the name taken.
 QString safe_destination_path(const QString& target_folder, const QString& file_name);
 
 /// Decides where the source goes under the policy ("rename", "size",

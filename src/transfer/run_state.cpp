@@ -2,40 +2,16 @@
 
 #include "catalogue/vocabulary.h"
 #include "platform/filesystem_path.h"
+#include "transfer/json_values.h"
 #include "transfer/run_reports.h"
 
 #include <QFile>
-#include <QRegularExpression>
-#include <cmath>
 #include <exception>
 
 namespace arkistomo {
 namespace {
 
 using json = nlohmann::ordered_json;
-
-std::optional<std::int64_t> whole_number_from_text(const std::string& text) {
-    static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
-    QString q = QString::fromStdString(text);
-    if (!whole.match(q).hasMatch()) return std::nullopt;
-    bool ok = false;
-    qlonglong value = q.trimmed().toLongLong(&ok);
-    return ok ? std::optional<std::int64_t>(value) : std::nullopt;
-}
-
-std::optional<std::int64_t> whole_number(const json& value) {
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned() && value.get<std::uint64_t>() > INT64_MAX) return std::nullopt;
-        return value.get<std::int64_t>();
-    }
-    if (value.is_number_float()) {
-        double d = value.get<double>();
-        if (d != std::trunc(d) || std::abs(d) > 9e18) return std::nullopt;
-        return static_cast<std::int64_t>(d);
-    }
-    if (value.is_string()) return whole_number_from_text(value.get<std::string>());
-    return std::nullopt;
-}
 
 bool resumable_status(const json& status) {
     if (!status.is_string()) return false;
@@ -62,7 +38,7 @@ std::optional<std::int64_t> stored_next_index(const json& state) {
     auto it = state.find("next_index");
     if (it == state.end() || it->is_null() || (it->is_string() && it->get<std::string>().empty()))
         return 0;
-    std::optional<std::int64_t> index = whole_number(*it);
+    std::optional<std::int64_t> index = json_whole_number(*it, Fractions::reject);
     if (index && *index < 0) return std::nullopt;
     return index;
 }

@@ -17,19 +17,6 @@ QString name_of(const std::optional<QString>& path) {
     return path ? QFileInfo(*path).fileName() : QStringLiteral("<none>");
 }
 
-TEST(SplitExtension, LastDotCountsButLeadingDotsDoNot) {
-    const struct { const char* name; const char* stem; const char* ext; } cases[] = {
-        {"IMG_0001.JPG", "IMG_0001", ".JPG"}, {"clip.tar.gz", "clip.tar", ".gz"},
-        {".hidden", ".hidden", ""},           {".hidden.jpg", ".hidden", ".jpg"},
-        {"..twice", "..twice", ""},           {"noext", "noext", ""},
-        {"ends.", "ends", "."}};
-    for (const auto& c : cases) {
-        auto [stem, ext] = split_extension(c.name);
-        EXPECT_EQ(stem, c.stem) << c.name;
-        EXPECT_EQ(ext, c.ext) << c.name;
-    }
-}
-
 TEST(SafeDestinationPath, NumbersFromOneAndSkipsTakenNumbers) {
     TempFolder dir;
     EXPECT_EQ(safe_destination_path(dir.path(), "a.jpg"), QDir::toNativeSeparators(dir.file("a.jpg")));
@@ -40,6 +27,10 @@ TEST(SafeDestinationPath, NumbersFromOneAndSkipsTakenNumbers) {
     EXPECT_EQ(name_of(safe_destination_path(dir.path(), "a.jpg")), "a (3).jpg");
     write_file(dir.file(".hidden"), "x");
     EXPECT_EQ(name_of(safe_destination_path(dir.path(), ".hidden")), ".hidden (1)");
+    write_file(dir.file("clip.tar.gz"), "x");
+    EXPECT_EQ(name_of(safe_destination_path(dir.path(), "clip.tar.gz")), "clip.tar (1).gz");
+    write_file(dir.file("%1 50%.JPG"), "x");  // placeholders in names stay text
+    EXPECT_EQ(name_of(safe_destination_path(dir.path(), "%1 50%.JPG")), "%1 50% (1).JPG");
 }
 
 TEST(SafeDestinationPath, FoldersAndDanglingLinksTakeTheName) {
