@@ -1,0 +1,272 @@
+#include "catalogue/image_metadata.h"
+
+#include "catalogue/capture_dates.h"
+#include "catalogue/image_support.h"
+#include "catalogue/vocabulary.h"
+#include "common/casefold.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <exiv2/exiv2.hpp>
+#include <libheif/heif.h>
+
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace arkistomo {
+namespace {
+
+constexpr std::uint16_t TAG_MAKE = 271;
+constexpr std::uint16_t TAG_MODEL = 272;
+const char* const MAIN_DIRECTORY = "Image";  // IFD0
+const char* const EXIF_DIRECTORY = "Photo";  // the Exif sub-IFD that IFD0 points to
+
+// A HEIF EXIF block is a few kilobytes; a block claiming more is damaged.
+constexpr size_t MAX_HEIF_EXIF_BYTES = 64 * 1024 * 1024;
+
+ImageMetadata unreadable() {
+    ImageMetadata result;
+    result.issues = QStringList{ISSUE_UNREADABLE_IMAGE};
+    return result;
+}
+
+// --- Exiv2 set-up -------------------------------------------------------------
+
+std::mutex xmp_mutex;
+
+void lock_xmp(void* mutex, bool lock) {
+    auto* m = static_cast<std::mutex*>(mutex);
+    if (lock)
+        m->lock();
+    else
+        m->unlock();
+}
+
+void set_up_exiv2() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Damaged files are routine in a photo archive; Exiv2 would print a
+        // warning for each on stderr. The caller learns of them through the
+        // result instead.
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        // Exiv2's XMP toolkit is not thread-safe on its own; with a lock
+        // function installed before first use, concurrent reads are.
+        Exiv2::XmpParser::initialize(lock_xmp, &xmp_mutex);
+    });
+}
+
+// --- EXIF values --------------------------------------------------------------
+
+const Exiv2::Exifdatum* find_tag(const Exiv2::ExifData& exif, std::uint16_t tag,
+                                 const char* directory) {
+    const auto it = exif.findKey(Exiv2::ExifKey(tag, directory));
+    return it == exif.end() ? nullptr : &*it;
+}
+
+// The bytes of a text-like value: ASCII text (ending at its first NUL, as
+// TIFF defines it), or undefined and byte data. Numbers give nothing.
+std::optional<QByteArray> text_bytes(const Exiv2::Exifdatum& datum) {
+    const Exiv2::TypeId type = datum.typeId();
+    if (type != Exiv2::asciiString && type != Exiv2::undefined && type != Exiv2::unsignedByte)
+        return std::nullopt;
+    QByteArray bytes(static_cast<qsizetype>(datum.size()), '\0');
+    datum.copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::littleEndian);
+    if (type == Exiv2::asciiString) {
+        const qsizetype nul = bytes.indexOf('\0');
+        if (nul >= 0) bytes.truncate(nul);
+    }
+    return bytes;
+}
+
+QString tag_text(const Exiv2::ExifData& exif, std::uint16_t tag) {
+    const Exiv2::Exifdatum* datum = find_tag(exif, tag, MAIN_DIRECTORY);
+    if (!datum) return {};
+    if (auto bytes = text_bytes(*datum)) return string_value(*bytes);
+    return string_value(QString::fromStdString(datum->toString()));
+}
+
+std::optional<LocalDateTime> date_in(const Exiv2::ExifData& exif, const char* directory) {
+    for (int tag : EXIF_DATE_TAGS) {
+        const Exiv2::Exifdatum* datum = find_tag(exif, static_cast<std::uint16_t>(tag), directory);
+        if (!datum) continue;
+        const auto bytes = text_bytes(*datum);
+        if (!bytes) continue;
+        if (auto date = parse_datetime(*bytes)) return date;
+    }
+    return std::nullopt;
+}
+
+// The whole main directory is searched before the sub-directory: a camera
+// file whose IFD0 holds DateTime gets that rather than DateTimeOriginal.
+void read_exif(const Exiv2::ExifData& exif, ImageMetadata& result) {
+    result.device = extract_exif_device(exif);
+    result.capture_date = date_in(exif, MAIN_DIRECTORY);
+    if (!result.capture_date) result.capture_date = date_in(exif, EXIF_DIRECTORY);
+}
+
+std::optional<ImageMetadata> with_size(int width, int height) {
+    // An image without a size was not really opened (a JPEG cut off before
+    // its frame header, say).
+    if (width <= 0 || height <= 0) return std::nullopt;
+    ImageMetadata result;
+    result.width = width;
+    result.height = height;
+    return result;
+}
+
+// --- Exiv2 formats --------------------------------------------------------------
+
+// The file is opened as a plain file on purpose: given a path, Exiv2 would
+// also accept "-" (standard input) and "http://…" addresses.
+#ifdef Q_OS_WIN
+// Exiv2 takes only ANSI paths on Windows, so the file is mapped and read from
+// memory instead; the mapping (owned by `file`) must outlive the image.
+Exiv2::Image::AutoPtr open_exiv2(const QString& path, std::unique_ptr<QFile>& file) {
+    file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open");
+    const qint64 size = file->size();
+    if (size <= 0 || size > std::numeric_limits<long>::max()) throw std::runtime_error("size");
+    const uchar* data = file->map(0, size);
+    if (!data) throw std::runtime_error("cannot map");
+    return Exiv2::ImageFactory::open(data, static_cast<long>(size));
+}
+#else
+Exiv2::Image::AutoPtr open_exiv2(const QString& path, std::unique_ptr<QFile>&) {
+    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
+    return Exiv2::ImageFactory::open(std::move(io));
+}
+#endif
+
+bool is_heif_container(const Exiv2::Image& image) {
+#ifdef EXV_ENABLE_BMFF
+    return image.imageType() == Exiv2::ImageType::bmff;
+#else
+    (void)image;
+    return false;
+#endif
+}
+
+// Nothing when Exiv2 cannot open or read the file, or when it is a HEIF
+// container (those go through libheif whether or not Exiv2 could read them).
+std::optional<ImageMetadata> read_with_exiv2(const QString& path) {
+    try {
+        std::unique_ptr<QFile> mapped_file;
+        Exiv2::Image::AutoPtr image = open_exiv2(path, mapped_file);
+        if (!image.get() || is_heif_container(*image)) return std::nullopt;
+        image->readMetadata();
+        auto result = with_size(image->pixelWidth(), image->pixelHeight());
+        if (result) read_exif(image->exifData(), *result);
+        return result;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// --- HEIC and HEIF ------------------------------------------------------------
+
+// libheif reads through QFile, which opens any file name on every platform.
+int64_t heif_position(void* file) { return static_cast<QFile*>(file)->pos(); }
+
+int heif_read(void* data, size_t size, void* file) {
+    const auto wanted = static_cast<qint64>(size);
+    return static_cast<QFile*>(file)->read(static_cast<char*>(data), wanted) == wanted ? 0 : 1;
+}
+
+int heif_seek(int64_t position, void* file) {
+    return static_cast<QFile*>(file)->seek(position) ? 0 : 1;
+}
+
+heif_reader_grow_status heif_wait(int64_t target_size, void* file) {
+    return target_size <= static_cast<QFile*>(file)->size()
+               ? heif_reader_grow_status_size_reached
+               : heif_reader_grow_status_size_beyond_eof;
+}
+
+const heif_reader QFILE_HEIF_READER = {1, heif_position, heif_read, heif_seek, heif_wait};
+
+struct HeifContextFree {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HeifHandleRelease {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+
+// The EXIF block of a HEIF file starts with four bytes that give the offset
+// of the TIFF header after them. A block that cannot be parsed counts as
+// no EXIF: the image itself is fine.
+Exiv2::ExifData heif_exif(const heif_image_handle* handle) {
+    Exiv2::ExifData exif;
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1) return exif;
+    const size_t size = heif_image_handle_get_metadata_size(handle, id);
+    if (size <= 4 || size > MAX_HEIF_EXIF_BYTES) return exif;
+    QByteArray block(static_cast<qsizetype>(size), '\0');
+    if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok) return exif;
+    const auto offset = qFromBigEndian<quint32>(block.constData());
+    if (offset > size - 4) return exif;
+    const auto* tiff = reinterpret_cast<const Exiv2::byte*>(block.constData()) + 4 + offset;
+    try {
+        Exiv2::ExifParser::decode(exif, tiff, static_cast<uint32_t>(size - 4 - offset));
+    } catch (...) {
+        exif.clear();
+    }
+    return exif;
+}
+
+// Only the container's boxes are read; no image data is decoded. The size
+// is that of the primary image as libheif presents it (rotation applied).
+std::optional<ImageMetadata> read_heif(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    std::unique_ptr<heif_context, HeifContextFree> context(heif_context_alloc());
+    if (!context ||
+        heif_context_read_from_reader(context.get(), &QFILE_HEIF_READER, &file, nullptr).code !=
+            heif_error_Ok)
+        return std::nullopt;
+    heif_image_handle* raw_handle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &raw_handle).code != heif_error_Ok)
+        return std::nullopt;
+    std::unique_ptr<heif_image_handle, HeifHandleRelease> handle(raw_handle);
+    auto result = with_size(heif_image_handle_get_width(handle.get()),
+                            heif_image_handle_get_height(handle.get()));
+    if (result) read_exif(heif_exif(handle.get()), *result);
+    return result;
+}
+
+}  // namespace
+
+QString extract_exif_device(const Exiv2::ExifData& exif) {
+    try {
+        QStringList parts;
+        QStringList folded_parts;
+        for (std::uint16_t tag : {TAG_MAKE, TAG_MODEL}) {
+            const QString value = tag_text(exif, tag);
+            const QString folded = casefold(value);
+            if (value.isEmpty() || folded_parts.contains(folded)) continue;
+            parts.append(value);
+            folded_parts.append(folded);
+        }
+        return parts.join(QLatin1Char(' '));
+    } catch (...) {
+        return {};
+    }
+}
+
+ImageMetadata get_image_metadata(const QString& path) {
+    if (path.isEmpty()) return unreadable();
+    try {
+        set_up_exiv2();
+        if (auto result = read_with_exiv2(path)) return *result;
+        // Whatever Exiv2 does not read may still be HEIC or HEIF; libheif
+        // turns anything else away after its first few bytes.
+        if (heif_enabled()) {
+            if (auto result = read_heif(path)) return *result;
+        }
+    } catch (...) {
+    }
+    return unreadable();
+}
+
+}  // namespace arkistomo

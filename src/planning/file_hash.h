@@ -1,0 +1,19 @@
+#pragma once
+// The whole-file SHA-256 digest used by verification, undo, resume, the
+// conflict check, the duplicate finder and identical-file detection.
+
+#include <QString>
+
+namespace arkistomo {
+
+/// Bytes read at a time; memory use does not grow with the file size.
+inline constexpr int HASH_BLOCK_SIZE = 1024 * 1024;
+
+/// The SHA-256 of the file's whole content as 64 lower-case hex digits.
+///
+/// A file that cannot be opened or read throws std::system_error; its
+/// code().message() is the operating system's error text. Every caller
+/// decides what a failure means for it.
+QString sha256_file(const QString& path);
+
+}  // namespace arkistomo

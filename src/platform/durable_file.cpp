@@ -1,0 +1,180 @@
+#include "platform/durable_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace arkistomo {
+namespace {
+
+#ifdef Q_OS_WIN
+
+std::wstring wide(const QString& path) { return QDir::toNativeSeparators(path).toStdWString(); }
+
+[[noreturn]] void throw_last_error(const QString& path) {
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                            QDir::toNativeSeparators(path).toStdString());
+}
+
+/// Owns a Windows file handle.
+class Handle {
+public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() {
+        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return h_; }
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+    /// Closes now so that a failing close is reported, not lost.
+    bool close() {
+        HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        return CloseHandle(h) != 0;
+    }
+
+private:
+    HANDLE h_;
+};
+
+Handle open_for_writing(const QString& path, DWORD disposition) {
+    Handle h(CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid()) throw_last_error(path);
+    return h;
+}
+
+void write_all(const Handle& h, const QByteArray& bytes, const QString& path) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        DWORD chunk = static_cast<DWORD>(std::min<qsizetype>(left, 1 << 30));
+        DWORD written = 0;
+        if (!WriteFile(h.get(), data, chunk, &written, nullptr)) throw_last_error(path);
+        data += written;
+        left -= written;
+    }
+}
+
+#else
+
+[[noreturn]] void throw_errno(int error, const QString& path) {
+    throw std::system_error(error, std::generic_category(), path.toStdString());
+}
+
+/// Owns a POSIX file descriptor.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    /// Closes now so that a failing close (a late write error on network
+    /// file systems) is reported, not lost.
+    int close() {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd);
+    }
+
+private:
+    int fd_;
+};
+
+Fd open_or_throw(const QString& path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw_errno(errno, path);
+    return Fd(fd);
+}
+
+/// Some file systems cannot flush at all (EINVAL); there is nothing more we
+/// could do for them, so that is not a failure.
+void fsync_or_throw(const Fd& fd, const QString& path) {
+    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) throw_errno(errno, path);
+}
+
+void write_all(const Fd& fd, const QByteArray& bytes, const QString& path) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd.get(), data, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw_errno(errno, path);
+        }
+        data += n;
+        left -= n;
+    }
+}
+
+/// A rename is only durable once the folder that holds the entry is flushed.
+void flush_folder(const QString& folder) {
+    Fd fd = open_or_throw(folder, O_RDONLY | O_DIRECTORY);
+    fsync_or_throw(fd, folder);
+}
+
+#endif
+
+}  // namespace
+
+#ifdef Q_OS_WIN
+
+void write_file_durably(const QString& path, const QByteArray& bytes) {
+    Handle h = open_for_writing(path, CREATE_ALWAYS);
+    write_all(h, bytes, path);
+    if (!FlushFileBuffers(h.get())) throw_last_error(path);
+    if (!h.close()) throw_last_error(path);
+}
+
+void flush_file_to_disk(const QString& path) {
+    Handle h = open_for_writing(path, OPEN_EXISTING);
+    if (!FlushFileBuffers(h.get())) throw_last_error(path);
+}
+
+void replace_file_durably(const QString& from, const QString& to) {
+    // MOVEFILE_WRITE_THROUGH returns only after the move is on the disk.
+    if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw_last_error(to);
+}
+
+#else
+
+void write_file_durably(const QString& path, const QByteArray& bytes) {
+    Fd fd = open_or_throw(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    write_all(fd, bytes, path);
+    fsync_or_throw(fd, path);
+    if (fd.close() != 0) throw_errno(errno, path);
+}
+
+void flush_file_to_disk(const QString& path) {
+    Fd fd = open_or_throw(path, O_RDONLY);
+    fsync_or_throw(fd, path);
+}
+
+void replace_file_durably(const QString& from, const QString& to) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw_errno(errno, to);
+    flush_folder(QFileInfo(to).absolutePath());
+}
+
+#endif
+
+}  // namespace arkistomo

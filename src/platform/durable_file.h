@@ -1,0 +1,28 @@
+#pragma once
+// Writing files so that they survive a power cut.
+//
+// A state file that claims to be replaced atomically is only safe when its
+// new content reaches the disk before the rename, and the rename itself
+// reaches the disk before anyone relies on it. The sort run uses the same
+// primitives to make a copy durable before it deletes the original.
+//
+// Every function throws std::system_error carrying the operating system's
+// error code; the code's message() is the system's own error text.
+
+#include <QByteArray>
+#include <QString>
+
+namespace arkistomo {
+
+/// Creates or truncates the file, writes all bytes and flushes them to the
+/// disk before returning.
+void write_file_durably(const QString& path, const QByteArray& bytes);
+
+/// Flushes the content of an existing file to the disk.
+void flush_file_to_disk(const QString& path);
+
+/// Renames `from` to `to` in one step, replacing an existing `to`, and
+/// makes the rename itself durable.
+void replace_file_durably(const QString& from, const QString& to);
+
+}  // namespace arkistomo

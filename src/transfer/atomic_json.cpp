@@ -1,0 +1,23 @@
+#include "transfer/atomic_json.h"
+
+#include "platform/durable_file.h"
+#include "platform/filesystem_path.h"
+
+#include <QFileInfo>
+#include <filesystem>
+
+namespace arkistomo {
+
+std::string json_text(const nlohmann::ordered_json& value) {
+    return value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::strict);
+}
+
+void atomic_json_write(const QString& path, const nlohmann::ordered_json& value) {
+    std::string text = json_text(value);
+    std::filesystem::create_directories(to_fs_path(QFileInfo(path).absolutePath()));
+    QString temporary = path + QStringLiteral(".tmp");
+    write_file_durably(temporary, QByteArray::fromStdString(text));
+    replace_file_durably(temporary, path);
+}
+
+}  // namespace arkistomo

@@ -1,0 +1,125 @@
+#include "transfer/record_json.h"
+
+#include "catalogue/capture_dates.h"
+#include "transfer/json_values.h"
+
+#include <exception>
+#include <limits>
+
+namespace arkistomo {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+/// The value under `key`, or nothing when the key is missing or null.
+const json* stored(const json& data, const char* key) {
+    auto it = data.find(key);
+    return it == data.end() || it->is_null() ? nullptr : &*it;
+}
+
+QString text_field(const json& data, const char* key, const QString& fallback = QString()) {
+    const json* value = stored(data, key);
+    return value ? json_text_form(*value) : fallback;
+}
+
+bool is_empty_text(const json& value) { return value.is_string() && value.get<std::string>().empty(); }
+
+/// A size: missing, null and "" are 0; otherwise a whole number.
+std::optional<std::int64_t> size_field(const json& data) {
+    const json* value = stored(data, "size_bytes");
+    if (!value || is_empty_text(*value)) return 0;
+    return json_whole_number(*value, Fractions::cut);
+}
+
+/// A pixel dimension: missing, null and "" are unknown. The outer optional
+/// is empty when the stored value cannot be read.
+std::optional<std::optional<int>> dimension_field(const json& data, const char* key) {
+    const json* value = stored(data, key);
+    if (!value || is_empty_text(*value)) return std::optional<int>();
+    std::optional<std::int64_t> number = json_whole_number(*value, Fractions::cut);
+    if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return std::optional<int>(static_cast<int>(*number));
+}
+
+std::optional<QStringList> issues_field(const json& data) {
+    const json* value = stored(data, "issues");
+    if (!value) return QStringList();
+    if (!value->is_array()) return std::nullopt;
+    QStringList issues;
+    for (const json& item : *value)
+        if (item.is_string()) issues.append(QString::fromStdString(item.get<std::string>()));
+    return issues;
+}
+
+bool flag_field(const json& data, const char* key) {
+    const json* value = stored(data, key);
+    if (!value) return false;
+    if (value->is_boolean()) return value->get<bool>();
+    if (value->is_number()) return value->get<double>() != 0.0;
+    if (value->is_string()) return !value->get<std::string>().empty();
+    return false;
+}
+
+std::optional<MediaRecord> read_record(const json& data) {
+    std::optional<std::int64_t> size = size_field(data);
+    std::optional<std::optional<int>> width = dimension_field(data, "width");
+    std::optional<std::optional<int>> height = dimension_field(data, "height");
+    std::optional<QStringList> issues = issues_field(data);
+    if (!size || !width || !height || !issues) return std::nullopt;
+
+    MediaRecord record{text_field(data, "source"), text_field(data, "media_type", MEDIA_IMAGE),
+                       parse_datetime(text_field(data, "capture_date")),
+                       text_field(data, "date_source", DATE_SOURCE_MISSING),
+                       text_field(data, "relative_target")};
+    record.size_bytes = *size;
+    record.width = *width;
+    record.height = *height;
+    record.issues = *issues;
+    record.date_precision = text_field(data, "date_precision", PRECISION_DAY);
+    record.device_raw = text_field(data, "device_raw");
+    record.device_name = text_field(data, "device_name", UNKNOWN_DEVICE);
+    record.device_source = text_field(data, "device_source", DEVICE_SOURCE_UNKNOWN);
+    record.group_key = text_field(data, "group_key");
+    record.excluded_from_run = flag_field(data, "excluded_from_run");
+    return record;
+}
+
+json optional_number(const std::optional<int>& value) {
+    return value ? json(*value) : json(nullptr);
+}
+
+}  // namespace
+
+json record_to_data(const MediaRecord& record) {
+    json issues = json::array();
+    for (const QString& issue : record.issues) issues.push_back(issue.toStdString());
+    return json{
+        {"source", record.source.toStdString()},
+        {"media_type", record.media_type.toStdString()},
+        {"capture_date", record.capture_date ? record.capture_date->iso_format() : std::string()},
+        {"date_source", record.date_source.toStdString()},
+        {"relative_target", record.relative_target.toStdString()},
+        {"size_bytes", record.size_bytes},
+        {"width", optional_number(record.width)},
+        {"height", optional_number(record.height)},
+        {"issues", std::move(issues)},
+        {"date_precision", record.date_precision.toStdString()},
+        {"device_raw", record.device_raw.toStdString()},
+        {"device_name", record.device_name.toStdString()},
+        {"device_source", record.device_source.toStdString()},
+        {"group_key", record.group_key.toStdString()},
+        {"excluded_from_run", record.excluded_from_run},
+    };
+}
+
+std::optional<MediaRecord> record_from_data(const json& value) {
+    if (!value.is_object()) return std::nullopt;
+    try {
+        return read_record(value);
+    } catch (const std::exception&) {
+        return std::nullopt;  // memory exhaustion; the contract is never to throw
+    }
+}
+
+}  // namespace arkistomo

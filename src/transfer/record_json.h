@@ -1,0 +1,23 @@
+#pragma once
+// The JSON form of a media record, as the run-state file and the move
+// manifests keep it: one object of fifteen keys in the record's field order.
+
+#include "catalogue/media_record.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace arkistomo {
+
+/// The record as a JSON object. "capture_date" is ISO 8601 with the
+/// microseconds only when they are not zero, or "" for no date; "width" and
+/// "height" are null when unknown.
+nlohmann::ordered_json record_to_data(const MediaRecord& record);
+
+/// The record stored in `value`, or none when `value` is not an object or
+/// one of its values cannot be read as its field (a "width" of "abc", an
+/// "issues" that is not a list). Missing keys take the record's defaults;
+/// never throws.
+std::optional<MediaRecord> record_from_data(const nlohmann::ordered_json& value);
+
+}  // namespace arkistomo

@@ -1,0 +1,185 @@
+#include "transfer/run_reports.h"
+
+#include "catalogue/vocabulary.h"
+#include "platform/filesystem_path.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <filesystem>
+#include <stdexcept>
+
+namespace arkistomo {
+namespace {
+
+const QString STYLE_BODY = QStringLiteral(
+    "body{font-family:\"Segoe UI\",Arial,sans-serif;background:#edf3f7;color:#19313b;margin:0;"
+    "padding:28px}");
+const QString STYLE_REST = QStringLiteral(
+    "h1{margin:0 0 5px;color:#155b6b}"
+    ".muted{color:#526773;margin:0 0 22px}"
+    ".cards{display:flex;gap:12px;flex-wrap:wrap;margin:0 0 24px}"
+    ".card{background:#fff;border-left:5px solid #1e7a8a;padding:12px 16px;min-width:150px;"
+    "border-radius:4px;box-shadow:0 1px 2px #cfd9dc}"
+    ".value{font-size:20px;font-weight:700;color:#155b6b}"
+    ".label{font-size:12px;color:#526773;margin-top:3px}"
+    "table{width:100%;border-collapse:collapse;background:#fff;box-shadow:0 1px 3px #cfd9dc}"
+    "th{text-align:left;background:#dcecf1;color:#155b6b;padding:9px;"
+    "border-bottom:1px solid #bfd3da;position:sticky;top:0}"
+    "td{padding:8px;border-bottom:1px solid #e5ecef;vertical-align:top;word-break:break-word}"
+    "tr.error{background:#fde7e7}"
+    "tr.skip{background:#fff8df}"
+    "footer{color:#526773;font-size:12px;margin-top:20px}");
+
+const QString LOCAL_ONLY_NOTE =
+    QStringLiteral("Raportti on paikallinen. Se ei lähetä kuvia, videoita tai polkuja verkkoon.");
+
+/// The columns the HTML report shows, with their headings.
+const std::array<std::pair<QString, QString>, 7> HTML_COLUMNS = {{
+    {QStringLiteral("toiminto"), QStringLiteral("Toiminto")},
+    {QStringLiteral("alkuperainen_polku"), QStringLiteral("Alkuperäinen polku")},
+    {QStringLiteral("kohdepolku"), QStringLiteral("Kohdepolku")},
+    {QStringLiteral("tiedostotyyppi"), QStringLiteral("Tyyppi")},
+    {QStringLiteral("paivamaara"), QStringLiteral("Päivämäärä")},
+    {QStringLiteral("laite"), QStringLiteral("Laite")},
+    {QStringLiteral("lisatieto"), QStringLiteral("Lisätieto")},
+}};
+
+QString cell(const ReportRow& row, const QString& key) {
+    auto it = row.find(key);
+    return it == row.end() ? QString() : it->second;
+}
+
+void write_whole_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush()) {
+        throw std::runtime_error(
+            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString())
+                .toStdString());
+    }
+}
+
+/// A time stamp later than every one handed out before in this process.
+std::int64_t unique_stamp_us() {
+    static std::atomic<std::int64_t> last{0};
+    std::int64_t now = LocalDateTime::now().epoch_us();
+    std::int64_t previous = last.load();
+    std::int64_t chosen;
+    do {
+        chosen = std::max(now, previous + 1);
+    } while (!last.compare_exchange_weak(previous, chosen));
+    return chosen;
+}
+
+QString csv_field(const QString& value) {
+    static const QString special = QStringLiteral(",\"\r\n");
+    bool needs_quotes = std::any_of(value.begin(), value.end(),
+                                    [](QChar c) { return special.contains(c); });
+    if (!needs_quotes) return value;
+    QString quoted = value;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString csv_line(const std::array<QString, 12>& fields) {
+    QStringList parts;
+    for (const QString& field : fields) parts.append(csv_field(field));
+    return parts.join(u',') + QStringLiteral("\r\n");
+}
+
+QString row_class(const ReportRow& row) {
+    QString action = cell(row, QStringLiteral("toiminto"));
+    if (action == QStringLiteral("Virhe")) return QStringLiteral("error");
+    if (action == QStringLiteral("Ohitettu")) return QStringLiteral("skip");
+    return QString();
+}
+
+QString html_cards(const ReportSummary& summary) {
+    QString html = QStringLiteral("<section class=\"cards\">");
+    for (const auto& [label, value] : summary) {
+        html += QStringLiteral("<div class=\"card\"><div class=\"value\">") + html_escape(value) +
+                QStringLiteral("</div><div class=\"label\">") + html_escape(label) +
+                QStringLiteral("</div></div>");
+    }
+    return html + QStringLiteral("</section>");
+}
+
+QString html_table(const std::vector<ReportRow>& rows) {
+    QString html = QStringLiteral("<table><thead><tr>");
+    for (const auto& column : HTML_COLUMNS)
+        html += QStringLiteral("<th>") + html_escape(column.second) + QStringLiteral("</th>");
+    html += QStringLiteral("</tr></thead><tbody>");
+    for (const ReportRow& row : rows) {
+        html += QStringLiteral("<tr class=\"") + row_class(row) + QStringLiteral("\">");
+        for (const auto& column : HTML_COLUMNS)
+            html += QStringLiteral("<td>") + html_escape(cell(row, column.first)) +
+                    QStringLiteral("</td>");
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</tbody></table>");
+}
+
+QString footer_stamp(const LocalDateTime& t) {
+    return QString::asprintf("%02d.%02d.%04d %02d:%02d:%02d", t.day(), t.month(), t.year(),
+                             t.hour(), t.minute(), t.second());
+}
+
+}  // namespace
+
+QString reports_directory(const QString& destination) {
+    QString folder = join_native(destination, REPORTS_FOLDER);
+    std::filesystem::create_directories(to_fs_path(folder));
+    return folder;
+}
+
+ReportPaths report_paths(const QString& destination, const QString& prefix) {
+    QString folder = reports_directory(destination);
+    QString stamp = QString::fromStdString(LocalDateTime::from_epoch_us(unique_stamp_us()).file_stamp_us());
+    QString base = join_native(folder, prefix + u'_' + stamp);
+    return {base + QStringLiteral(".csv"), base + QStringLiteral(".html")};
+}
+
+void write_csv_report(const QString& path, const std::vector<ReportRow>& rows) {
+    QString text = csv_line(REPORT_COLUMNS);
+    for (const ReportRow& row : rows) {
+        std::array<QString, 12> fields;
+        for (std::size_t i = 0; i < REPORT_COLUMNS.size(); ++i) fields[i] = cell(row, REPORT_COLUMNS[i]);
+        text += csv_line(fields);
+    }
+    write_whole_file(path, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+}
+
+void write_html_report(const QString& path, const QString& title,
+                       const std::vector<ReportRow>& rows, const ReportSummary& summary,
+                       const LocalDateTime& created) {
+    QString html = QStringLiteral("<!doctype html>\n<html lang=\"fi\"><head><meta charset=\"utf-8\">") +
+                   QStringLiteral("<title>") + html_escape(title) + QStringLiteral("</title>\n") +
+                   QStringLiteral("<style>\n") + STYLE_BODY + u'\n' + STYLE_REST +
+                   QStringLiteral("\n</style></head><body>") +
+                   QStringLiteral("<h1>") + html_escape(title) + QStringLiteral("</h1>") +
+                   QStringLiteral("<p class=\"muted\">") + LOCAL_ONLY_NOTE + QStringLiteral("</p>") +
+                   html_cards(summary) + html_table(rows) +
+                   QStringLiteral("<footer>Luotu ") + html_escape(footer_stamp(created)) +
+                   QStringLiteral("</footer></body></html>");
+    write_whole_file(path, html.toUtf8());
+}
+
+QString html_escape(const QString& value) {
+    QString escaped;
+    escaped.reserve(value.size());
+    for (QChar c : value) {
+        switch (c.unicode()) {
+            case u'&': escaped += QStringLiteral("&amp;"); break;
+            case u'<': escaped += QStringLiteral("&lt;"); break;
+            case u'>': escaped += QStringLiteral("&gt;"); break;
+            case u'"': escaped += QStringLiteral("&quot;"); break;
+            case u'\'': escaped += QStringLiteral("&#x27;"); break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+}  // namespace arkistomo

@@ -1,0 +1,64 @@
+#include "planning/file_hash.h"
+
+#include "support/fixtures.h"
+
+#include <QCryptographicHash>
+#include <gtest/gtest.h>
+#include <cerrno>
+#include <system_error>
+
+namespace arkistomo {
+namespace {
+
+using test::TempFolder;
+using test::write_file;
+
+QByteArray patterned_bytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+    return bytes;
+}
+
+TEST(Sha256File, GivesLowerCaseHexOfTheWholeContent) {
+    TempFolder dir;
+    write_file(dir.file("empty"), {});
+    write_file(dir.file("abc"), "abc");
+    EXPECT_EQ(sha256_file(dir.file("empty")),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(sha256_file(dir.file("abc")),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(Sha256File, BlockBoundariesDoNotChangeTheDigest) {
+    TempFolder dir;
+    const qsizetype sizes[] = {HASH_BLOCK_SIZE - 1, HASH_BLOCK_SIZE, HASH_BLOCK_SIZE + 1,
+                               3 * HASH_BLOCK_SIZE + 17};
+    for (qsizetype size : sizes) {
+        QByteArray bytes = patterned_bytes(size);
+        write_file(dir.file("f"), bytes);
+        QString expected = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+        EXPECT_EQ(sha256_file(dir.file("f")), expected) << size;
+    }
+}
+
+int error_of_hashing(const QString& path) {
+    try {
+        sha256_file(path);
+    } catch (const std::system_error& e) {
+        return e.code().value();
+    }
+    return 0;
+}
+
+TEST(Sha256File, ReadFailuresReachTheCallerWithTheSystemError) {
+    TempFolder dir;
+    EXPECT_EQ(error_of_hashing(dir.file("missing.jpg")), ENOENT);
+    EXPECT_EQ(error_of_hashing(dir.path()), EISDIR);  // opens, then the read fails
+#ifdef Q_OS_LINUX
+    // Opens and reports a size, but reading at offset 0 fails with EIO.
+    EXPECT_EQ(error_of_hashing("/proc/self/mem"), EIO);
+#endif
+}
+
+}  // namespace
+}  // namespace arkistomo

@@ -1,0 +1,212 @@
+#include "planning/name_collisions.h"
+
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace arkistomo {
+namespace {
+
+using test::TempFolder;
+using test::write_file;
+
+QString name_of(const std::optional<QString>& path) {
+    return path ? QFileInfo(*path).fileName() : QStringLiteral("<none>");
+}
+
+TEST(SafeDestinationPath, NumbersFromOneAndSkipsTakenNumbers) {
+    TempFolder dir;
+    EXPECT_EQ(safe_destination_path(dir.path(), "a.jpg"), QDir::toNativeSeparators(dir.file("a.jpg")));
+    write_file(dir.file("a.jpg"), "x");
+    EXPECT_EQ(name_of(safe_destination_path(dir.path(), "a.jpg")), "a (1).jpg");
+    write_file(dir.file("a (1).jpg"), "x");
+    write_file(dir.file("a (2).jpg"), "x");
+    EXPECT_EQ(name_of(safe_destination_path(dir.path(), "a.jpg")), "a (3).jpg");
+    write_file(dir.file(".hidden"), "x");
+    EXPECT_EQ(name_of(safe_destination_path(dir.path(), ".hidden")), ".hidden (1)");
+    write_file(dir.file("clip.tar.gz"), "x");
+    EXPECT_EQ(name_of(safe_destination_path(dir.path(), "clip.tar.gz")), "clip.tar (1).gz");
+    write_file(dir.file("%1 50%.JPG"), "x");  // placeholders in names stay text
+    EXPECT_EQ(name_of(safe_destination_path(dir.path(), "%1 50%.JPG")), "%1 50% (1).JPG");
+}
+
+TEST(SafeDestinationPath, FoldersAndDanglingLinksTakeTheName) {
+    TempFolder dir;
+    QDir(dir.path()).mkdir("b.jpg");
+    EXPECT_EQ(name_of(safe_destination_path(dir.path(), "b.jpg")), "b (1).jpg");
+    // Copying onto a dangling link would write to wherever it points.
+    ASSERT_TRUE(QFile::link(dir.file("nowhere/x.jpg"), dir.file("c.jpg")));
+    EXPECT_EQ(name_of(safe_destination_path(dir.path(), "c.jpg")), "c (1).jpg");
+}
+
+struct ResolveCase {
+    const char* label;
+    QString policy;
+    QByteArray existing;  ///< content of the file already holding the name; null: free
+    QByteArray incoming;
+    const char* expected_target;  ///< "<none>" when skipped
+    QString expected_reason;
+};
+
+TEST(ResolveSameNameDestination, FollowsThePolicy) {
+    const QByteArray same = "same content";
+    const ResolveCase cases[] = {
+        {"free name, rename", SAME_NAME_RENAME, {}, same, "a.jpg", ""},
+        {"free name, size", SAME_NAME_SIZE, {}, same, "a.jpg", ""},
+        {"free name, sha256", SAME_NAME_SHA256, {}, same, "a.jpg", ""},
+        {"rename keeps both even when identical", SAME_NAME_RENAME, same, same, "a (1).jpg", ""},
+        {"size skips same size, other content", SAME_NAME_SIZE, "other conten", same, "<none>",
+         SKIP_SAME_NAME_AND_SIZE},
+        {"size keeps other size", SAME_NAME_SIZE, "short", same, "a (1).jpg", ""},
+        {"sha256 skips identical", SAME_NAME_SHA256, same, same, "<none>", SKIP_IDENTICAL_SAME_NAME},
+        {"sha256 keeps same size, other content", SAME_NAME_SHA256, "other conten", same,
+         "a (1).jpg", ""},
+        {"sha256 keeps other size", SAME_NAME_SHA256, "short", same, "a (1).jpg", ""},
+        {"unknown policy renames", "whatever", same, same, "a (1).jpg", ""},
+    };
+    for (const ResolveCase& c : cases) {
+        TempFolder dir;
+        write_file(dir.file("src/a.jpg"), c.incoming);
+        if (!c.existing.isNull()) write_file(dir.file("dst/a.jpg"), c.existing);
+        QDir().mkpath(dir.file("dst"));
+        SameNameResolution r = resolve_same_name_destination(dir.file("src/a.jpg"), dir.file("dst"), c.policy);
+        EXPECT_EQ(name_of(r.target_path), c.expected_target) << c.label;
+        EXPECT_EQ(r.skip_reason, c.expected_reason) << c.label;
+        EXPECT_EQ(r.existing_path.has_value(), !c.existing.isNull()) << c.label;
+        if (r.existing_path)
+            EXPECT_EQ(*r.existing_path, QDir::toNativeSeparators(dir.file("dst/a.jpg"))) << c.label;
+    }
+}
+
+TEST(ResolveSameNameDestination, NumbersThePlannedNameNotTheSourceName) {
+    TempFolder dir;
+    write_file(dir.file("src/IMG_0001.JPG"), "x");
+    write_file(dir.file("dst/2026-06-23_IMG_0001.JPG"), "x");
+    SameNameResolution r = resolve_same_name_destination(
+        dir.file("src/IMG_0001.JPG"), dir.file("dst"), SAME_NAME_RENAME, QString("2026-06-23_IMG_0001.JPG"));
+    EXPECT_EQ(name_of(r.target_path), "2026-06-23_IMG_0001 (1).JPG");
+    EXPECT_EQ(name_of(r.existing_path), "2026-06-23_IMG_0001.JPG");
+    // An empty planned name means the source's own name.
+    r = resolve_same_name_destination(dir.file("src/IMG_0001.JPG"), dir.file("dst"), SAME_NAME_RENAME, QString());
+    EXPECT_EQ(name_of(r.target_path), "IMG_0001.JPG");
+}
+
+TEST(ResolveSameNameDestination, AFailedComparisonNeverSkips) {
+    TempFolder dir;
+    write_file(dir.file("src/a.jpg"), "x");
+    QDir().mkpath(dir.file("dst/a.jpg"));  // a folder: its size cannot be compared
+    for (const QString& policy : {SAME_NAME_SIZE, SAME_NAME_SHA256}) {
+        SameNameResolution r = resolve_same_name_destination(dir.file("src/a.jpg"), dir.file("dst"), policy);
+        EXPECT_EQ(name_of(r.target_path), "a (1).jpg") << policy.toStdString();
+        EXPECT_TRUE(r.skip_reason.isEmpty());
+    }
+    // A source that vanished is not skipped either; the copy reports it.
+    SameNameResolution r = resolve_same_name_destination(dir.file("src/gone.jpg"), dir.file("dst"),
+                                                         SAME_NAME_SIZE, QString("a.jpg"));
+    EXPECT_EQ(name_of(r.target_path), "a (1).jpg");
+}
+
+/// Counts the listings that the search asks for.
+struct CountingLister {
+    int listings = 0;
+    FolderLister lister() {
+        return [this](const QString& folder) {
+            ++listings;
+            return list_folder_entries(folder);
+        };
+    }
+};
+
+TEST(FindIdenticalInTargetFolder, FindsByContentNotByName) {
+    TempFolder dir;
+    write_file(dir.file("src/new.jpg"), "photo bytes");
+    write_file(dir.file("dst/renamed.JPG"), "photo bytes");
+    write_file(dir.file("dst/new.jpg"), "other bytes");  // same name and size, other content
+    write_file(dir.file("dst/notes.txt"), "photo bytes");  // identical but not a media file
+    IdenticalFileCache cache;
+    auto found = find_identical_in_target_folder(dir.file("src/new.jpg"), dir.file("dst"), cache);
+    EXPECT_EQ(name_of(found), "renamed.JPG");
+
+    write_file(dir.file("src/only_text.jpg"), "notes bytes");
+    write_file(dir.file("dst2/notes.txt"), "notes bytes");
+    EXPECT_FALSE(find_identical_in_target_folder(dir.file("src/only_text.jpg"), dir.file("dst2"), cache));
+}
+
+TEST(FindIdenticalInTargetFolder, MissingFolderGivesNoneAndIsNotCached) {
+    TempFolder dir;
+    write_file(dir.file("src/a.jpg"), "abc");
+    IdenticalFileCache cache;
+    EXPECT_FALSE(find_identical_in_target_folder(dir.file("src/a.jpg"), dir.file("nothing"), cache));
+    EXPECT_TRUE(cache.empty());
+    // A source that cannot be read gives none as well.
+    EXPECT_FALSE(find_identical_in_target_folder(dir.file("src/gone.jpg"), dir.path(), cache));
+}
+
+TEST(FindIdenticalInTargetFolder, ListsEachFolderOncePerSize) {
+    TempFolder dir;
+    write_file(dir.file("src/1.jpg"), "aaaa");
+    write_file(dir.file("src/2.jpg"), "bbbb");
+    write_file(dir.file("src/3.jpg"), "cccc");
+    write_file(dir.file("src/long.jpg"), "dddddddd");
+    write_file(dir.file("dst/x.jpg"), "bbbb");
+    write_file(dir.file("other/y.jpg"), "aaaa");
+    IdenticalFileCache cache;
+    CountingLister counter;
+    FolderLister lister = counter.lister();
+    auto find = [&](const char* source, const char* folder) {
+        return find_identical_in_target_folder(dir.file(source), dir.file(folder), cache, lister);
+    };
+    EXPECT_FALSE(find("src/1.jpg", "dst"));
+    EXPECT_EQ(name_of(find("src/2.jpg", "dst")), "x.jpg");
+    EXPECT_FALSE(find("src/3.jpg", "dst"));
+    EXPECT_EQ(counter.listings, 1);  // three sources of one size, one listing
+    EXPECT_FALSE(find("src/long.jpg", "dst"));
+    EXPECT_EQ(counter.listings, 2);  // a new size
+    EXPECT_EQ(name_of(find("src/1.jpg", "other")), "y.jpg");
+    EXPECT_EQ(counter.listings, 3);  // a new folder
+
+    // The cache keeps the folder as first seen, until the run drops the key.
+    write_file(dir.file("dst/copy_of_3.jpg"), "cccc");
+    EXPECT_FALSE(find("src/3.jpg", "dst"));
+    EXPECT_EQ(counter.listings, 3);
+    cache.erase({dir.file("dst"), 4});
+    EXPECT_EQ(name_of(find("src/3.jpg", "dst")), "copy_of_3.jpg");
+    EXPECT_EQ(counter.listings, 4);
+}
+
+TEST(FindIdenticalInTargetFolder, UnreadableOrVanishedEntriesAreLeftOut) {
+    TempFolder dir;
+    write_file(dir.file("src/a.jpg"), "abcd");
+    write_file(dir.file("dst/b.jpg"), "abcd");
+    IdenticalFileCache cache;
+    // The listing names a file that is gone by the time it is examined.
+    FolderLister with_ghost = [](const QString& folder) {
+        auto entries = list_folder_entries(folder);
+        entries->prepend(QDir::toNativeSeparators(folder + "/ghost.jpg"));
+        return entries;
+    };
+    auto found = find_identical_in_target_folder(dir.file("src/a.jpg"), dir.file("dst"), cache, with_ghost);
+    EXPECT_EQ(name_of(found), "b.jpg");
+    ASSERT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.begin()->second.size(), 1u);
+}
+
+TEST(FindIdenticalInTargetFolder, FolderThatDisappearsWhileListedGivesNone) {
+    TempFolder dir;
+    write_file(dir.file("src/a.jpg"), "abcd");
+    write_file(dir.file("dst/b.jpg"), "abcd");
+    IdenticalFileCache cache;
+    FolderLister then_delete = [](const QString& folder) {
+        auto entries = list_folder_entries(folder);
+        QDir(folder).removeRecursively();
+        return entries;
+    };
+    EXPECT_FALSE(find_identical_in_target_folder(dir.file("src/a.jpg"), dir.file("dst"), cache, then_delete));
+    EXPECT_FALSE(list_folder_entries(dir.file("dst")));
+}
+
+}  // namespace
+}  // namespace arkistomo

@@ -1,0 +1,79 @@
+#include "transfer/atomic_json.h"
+
+#include "platform/durable_file.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <system_error>
+
+namespace arkistomo {
+namespace {
+
+using test::TempFolder;
+using json = nlohmann::ordered_json;
+
+QByteArray read_all(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+TEST(AtomicJsonWrite, KeepsKeyOrderIndentsByTwoAndWritesNonAsciiAsIs) {
+    TempFolder dir;
+    json value = json::object();
+    value["zeta"] = "Päivämäärä";
+    value["alpha"] = json::array({1, nullptr, true});
+    value["empty"] = json::object();
+    const QString path = dir.file("deep/er/state.json");  // parents are made
+    QDir(dir.path()).rmpath("deep/er");
+    atomic_json_write(path, value);
+    EXPECT_EQ(QString::fromUtf8(read_all(path)),
+              QString::fromUtf8("{\n  \"zeta\": \"Päivämäärä\",\n  \"alpha\": [\n    1,\n    null,\n"
+                                "    true\n  ],\n  \"empty\": {}\n}"));
+    EXPECT_FALSE(QFileInfo::exists(path + ".tmp"));
+}
+
+TEST(AtomicJsonWrite, ReplacesTheOldFileAndOverwritesALeftoverTemporary) {
+    TempFolder dir;
+    const QString path = dir.file("state.json");
+    test::write_file(path, "{\"old\": 1}");
+    // An earlier crash left a longer temporary behind; none of it may survive.
+    test::write_file(path + ".tmp", QByteArray(4096, 'x'));
+    atomic_json_write(path, json{{"new", 2}});
+    EXPECT_EQ(read_all(path), "{\n  \"new\": 2\n}");
+    EXPECT_FALSE(QFileInfo::exists(path + ".tmp"));
+}
+
+TEST(AtomicJsonWrite, FailuresReachTheCallerAndLeaveTheOldFile) {
+    TempFolder dir;
+    test::write_file(dir.file("plain"), "x");
+    EXPECT_THROW(atomic_json_write(dir.file("plain") + "/state.json", json::object()), std::system_error);
+    // The target is a folder: the rename fails, the folder stays.
+    QDir(dir.path()).mkdir("taken.json");
+    EXPECT_THROW(atomic_json_write(dir.file("taken.json"), json::object()), std::system_error);
+    EXPECT_TRUE(QFileInfo(dir.file("taken.json")).isDir());
+}
+
+TEST(DurableFile, PrimitivesReportSystemErrors) {
+    TempFolder dir;
+    write_file_durably(dir.file("a"), "abc");
+    EXPECT_EQ(read_all(dir.file("a")), "abc");
+    flush_file_to_disk(dir.file("a"));
+    replace_file_durably(dir.file("a"), dir.file("b"));
+    EXPECT_EQ(read_all(dir.file("b")), "abc");
+    EXPECT_FALSE(QFileInfo::exists(dir.file("a")));
+    try {
+        flush_file_to_disk(dir.file("a"));
+        ADD_FAILURE() << "a missing file cannot be flushed";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+    }
+    EXPECT_THROW(replace_file_durably(dir.file("a"), dir.file("c")), std::system_error);
+    EXPECT_THROW(write_file_durably(dir.path() + "/no/such/file", "x"), std::system_error);
+}
+
+}  // namespace
+}  // namespace arkistomo
