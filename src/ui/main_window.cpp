@@ -5,6 +5,7 @@
 #include "catalogue/vocabulary.h"
 #include "transfer/move_manifest.h"
 #include "transfer/run_history.h"
+#include "transfer/run_state.h"
 #include "ui/desktop_open.h"
 #include "ui/styles.h"
 
@@ -81,7 +82,13 @@ bool PhotoSorterApp::has_run_history(const QString& destination) const {
     }
 }
 
-bool PhotoSorterApp::has_resumable_run(const QString&) const { return false; }
+bool PhotoSorterApp::has_resumable_run(const QString& destination) const {
+    try {
+        return load_resume_state(destination).has_value();
+    } catch (...) {
+        return false;
+    }
+}
 
 // A file-system error while searching counts as no manifest.
 bool PhotoSorterApp::has_undoable_move(const QString& destination) const {
