@@ -234,7 +234,7 @@ TEST(MainWindow, ScanOfAnEmptySourceLeavesTheRunButtonDisabled) {
 
 TEST(MainWindow, CancellingDuringCollectionLeavesNoPreview) {
     WindowHarness h;
-    for (int i = 0; i < 50; ++i) write_file(h.src(QStringLiteral("kansio/kuva_%1.jpg").arg(i)), QByteArray("x"));
+    for (int i = 0; i < 400; ++i) write_file(h.src(QStringLiteral("kansio/kuva_%1.jpg").arg(i)), QByteArray("x"));
     h.fill_folders();
     h.ui().scan->click();
     ASSERT_TRUE(h.window().busy());
