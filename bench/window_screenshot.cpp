@@ -3,12 +3,14 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/window_screenshot OUT.png
 //       [--source DIR --destination DIR] [--advanced] [--utilities] [--select ROW]
+//       [--size WxH]
 
 #include "ui/background_work.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QThread>
@@ -42,7 +44,7 @@ int main(int argc, char** argv) {
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: window_screenshot OUT.png [--source DIR --destination DIR] "
-                             "[--advanced] [--utilities] [--select ROW]\n");
+                             "[--advanced] [--utilities] [--select ROW] [--size WxH]\n");
         return 2;
     }
     PhotoSorterApp window;
@@ -51,6 +53,10 @@ int main(int argc, char** argv) {
     for (int i = 2; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--advanced")) window.set_advanced_visible(true);
         if (args[i] == QLatin1String("--utilities")) window.set_utilities_visible(true);
+        if (args[i] == QLatin1String("--size") && i + 1 < args.size()) {
+            const QStringList parts = args[++i].split(QLatin1Char('x'));
+            window.resize(parts.value(0).toInt(), parts.value(1).toInt());
+        }
         if (args[i] == QLatin1String("--source") && i + 1 < args.size()) window.widgets().source->setText(args[++i]);
         if (args[i] == QLatin1String("--destination") && i + 1 < args.size())
             window.widgets().destination->setText(args[++i]);
@@ -65,6 +71,9 @@ int main(int argc, char** argv) {
             window.widgets().table->setCurrentItem(item);
     }
     settle(300);
+    const QLabel* image = window.widgets().image;
+    std::printf("thumbnail area %dx%d, pixmap %dx%d, text \"%s\"\n", image->width(), image->height(),
+                image->pixmap().width(), image->pixmap().height(), qPrintable(image->text()));
     const bool saved = window.grab().save(args[1]);
     std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(args[1]));
     if (background_work_running()) std::_Exit(saved ? 0 : 1);

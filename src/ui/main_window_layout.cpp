@@ -4,6 +4,7 @@
 
 #include "catalogue/vocabulary.h"
 #include "settings/policies.h"
+#include "ui/flat_combo_box.h"
 #include "ui/flow_layout.h"
 #include "ui/main_window.h"
 #include "ui/preview_table.h"
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -51,7 +53,7 @@ QPushButton* make_button(const QString& text, const char* name, const char* role
 }
 
 QComboBox* make_combo(const LabelMap& labels, const QString& default_key, int characters, const char* name) {
-    auto* combo = new QComboBox;
+    auto* combo = new FlatComboBox;
     combo->setObjectName(QString::fromLatin1(name));
     combo->setEditable(false);  // read-only: only the offered labels
     for (const auto& entry : labels) combo->addItem(entry.second);
@@ -100,19 +102,31 @@ void PhotoSorterApp::build_ui() {
     outer->setSpacing(0);
     outer->addWidget(build_header());
 
-    auto* body = new QVBoxLayout;
+    // With both optional groups shown the rows need more height than a
+    // small window has; they keep their natural height and the body
+    // scrolls, instead of being squeezed over each other.
+    auto* body_frame = new QWidget;
+    set_role(body_frame, role::APP_FRAME);
+    auto* body = new QVBoxLayout(body_frame);
     body->setContentsMargins(14, 14, 14, 14);
     body->setSpacing(8);  // hidden rows take no room and no spacing
-    body->addWidget(build_steps());
-    body->addSpacing(2);  // 10 px after the steps
-    body->addWidget(build_folder_group());
-    body->addWidget(build_advanced_group());
-    body->addWidget(build_action_row());
-    body->addWidget(build_utilities_group());
-    body->addWidget(build_review_area());
-    body->addWidget(build_video_notice());
+    const std::initializer_list<QWidget*> rows = {build_steps(),         build_folder_group(),
+                                                  build_advanced_group(), build_action_row(),
+                                                  build_utilities_group(), build_review_area(),
+                                                  build_video_notice()};
+    for (QWidget* row : rows) {
+        row->setSizePolicy(row->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
+        body->addWidget(row);
+        if (row == *rows.begin()) body->addSpacing(2);  // 10 px after the steps
+    }
     body->addWidget(build_split_pane(), 1);
-    outer->addLayout(body, 1);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("body_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidget(body_frame);
+    outer->addWidget(scroll, 1);
     setCentralWidget(app_frame);
 
     collect_config_widgets();
@@ -402,7 +416,7 @@ QWidget* PhotoSorterApp::build_utilities_group() {
 QWidget* PhotoSorterApp::build_profile_block() {
     auto* block = new QWidget;
     auto* layout = row_layout(block, 5);
-    ui_.profile = new QComboBox;
+    ui_.profile = new FlatComboBox;
     ui_.profile->setObjectName(QStringLiteral("profile_combo"));
     ui_.profile->setEditable(false);
     ui_.profile->setMinimumContentsLength(22);
@@ -471,7 +485,7 @@ QWidget* PhotoSorterApp::build_split_pane() {
     table_layout->setContentsMargins(0, 0, 7, 0);
     ui_.table = new QTreeWidget;
     ui_.table->setObjectName(QStringLiteral("preview_table"));
-    ui_.table->setMinimumHeight(120);
+    ui_.table->setMinimumHeight(220);
     configure_preview_table(ui_.table);
     table_layout->addWidget(ui_.table);
     ui_.split->addWidget(table_part);

@@ -178,6 +178,8 @@ void PhotoSorterApp::show_thumbnail(const MediaRecord& record) {
     thumbnail_ = QPixmap::fromImage(thumbnail.image);
     ui_.image->setText(QString());
     ui_.image->setPixmap(thumbnail_);
+    // A wrapping label may be squeezed to nothing; the picture may not.
+    ui_.image->setMinimumSize(thumbnail_.size());
 }
 
 void PhotoSorterApp::open_path(const QString& path) {

@@ -161,6 +161,7 @@ void PhotoSorterApp::set_health(const QString& text, const char* role_name) {
 void PhotoSorterApp::clear_thumbnail(const QString& text) {
     thumbnail_ = QPixmap();
     ui_.image->setPixmap(QPixmap());
+    ui_.image->setMinimumSize(0, 0);
     ui_.image->setText(text);
 }
 

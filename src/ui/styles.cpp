@@ -29,7 +29,7 @@ QLabel[role="step_done"] { background: #d9f2e3; color: #185637; font-weight: bol
 QLabel[role="step_idle"] { background: #dce7eb; color: #526773; font-weight: bold; padding: 7px 12px; }
 QLabel[role="review_card"] { background: #ffffff; color: #17313d; padding: 9px 12px; }
 QLabel[role="video_notice"] { background: #fff1cc; color: #795100; font-weight: bold; padding: 7px 10px; }
-QCheckBox, QRadioButton { color: #1d2b36; font-size: 9pt; background: transparent; }
+QCheckBox, QRadioButton { color: #1d2b36; font-size: 9pt; }
 QGroupBox {
   background: #edf3f7; border: 2px groove #bfd3da; border-radius: 2px;
   margin-top: 9px; padding-top: 6px; font-size: 9pt; font-weight: bold; color: #155b6b;
@@ -40,12 +40,7 @@ QGroupBox::title {
 }
 QLineEdit, QComboBox { background: #ffffff; border: 1px solid #9bb8c2; padding: 3px 4px; font-size: 9pt; color: #1d2b36; }
 QLineEdit:disabled, QComboBox:disabled { background: #f2f6f8; color: #7d8e97; }
-QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 18px; border: none; }
-QComboBox::down-arrow {
-  width: 0px; height: 0px; border-left: 5px solid transparent; border-right: 5px solid transparent;
-  border-top: 6px solid #155b6b;
-}
-QComboBox::down-arrow:disabled { border-top-color: #9bb8c2; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 20px; border: none; }
 QComboBox QAbstractItemView { background: #ffffff; selection-background-color: #cbe5ec; selection-color: #123e49; }
 QPushButton {
   font-size: 9pt; padding: 5px 9px; color: #1d2b36; background: #f7fafb;
