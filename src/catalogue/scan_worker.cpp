@@ -1,6 +1,7 @@
 #include "catalogue/scan_worker.h"
 
 #include "catalogue/capture_dates.h"
+#include "catalogue/image_metadata.h"
 #include "catalogue/video_probe.h"
 #include "planning/target_layout.h"
 #include "platform/file_times.h"

@@ -85,10 +85,10 @@ SameNameResolution resolve_same_name_destination(const QString& source_path,
     QString candidate = join_native(target_folder, name);
     if (!path_taken(candidate)) return {candidate, QString(), std::nullopt};
 
-    if (policy == SAME_NAME_SIZE || policy == SAME_NAME_SHA256) {
+    if (policy == DUPLICATE_SIZE || policy == DUPLICATE_SHA256) {
         std::optional<std::int64_t> source_size = file_size_of(source_path);
         bool same_size = source_size && source_size == file_size_of(candidate);
-        if (same_size && policy == SAME_NAME_SIZE)
+        if (same_size && policy == DUPLICATE_SIZE)
             return {std::nullopt, SKIP_SAME_NAME_AND_SIZE, candidate};
         if (same_size && same_content(source_path, candidate))
             return {std::nullopt, SKIP_IDENTICAL_SAME_NAME, candidate};

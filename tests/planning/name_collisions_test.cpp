@@ -54,17 +54,17 @@ struct ResolveCase {
 TEST(ResolveSameNameDestination, FollowsThePolicy) {
     const QByteArray same = "same content";
     const ResolveCase cases[] = {
-        {"free name, rename", SAME_NAME_RENAME, {}, same, "a.jpg", ""},
-        {"free name, size", SAME_NAME_SIZE, {}, same, "a.jpg", ""},
-        {"free name, sha256", SAME_NAME_SHA256, {}, same, "a.jpg", ""},
-        {"rename keeps both even when identical", SAME_NAME_RENAME, same, same, "a (1).jpg", ""},
-        {"size skips same size, other content", SAME_NAME_SIZE, "other conten", same, "<none>",
+        {"free name, rename", DUPLICATE_RENAME, {}, same, "a.jpg", ""},
+        {"free name, size", DUPLICATE_SIZE, {}, same, "a.jpg", ""},
+        {"free name, sha256", DUPLICATE_SHA256, {}, same, "a.jpg", ""},
+        {"rename keeps both even when identical", DUPLICATE_RENAME, same, same, "a (1).jpg", ""},
+        {"size skips same size, other content", DUPLICATE_SIZE, "other conten", same, "<none>",
          SKIP_SAME_NAME_AND_SIZE},
-        {"size keeps other size", SAME_NAME_SIZE, "short", same, "a (1).jpg", ""},
-        {"sha256 skips identical", SAME_NAME_SHA256, same, same, "<none>", SKIP_IDENTICAL_SAME_NAME},
-        {"sha256 keeps same size, other content", SAME_NAME_SHA256, "other conten", same,
+        {"size keeps other size", DUPLICATE_SIZE, "short", same, "a (1).jpg", ""},
+        {"sha256 skips identical", DUPLICATE_SHA256, same, same, "<none>", SKIP_IDENTICAL_SAME_NAME},
+        {"sha256 keeps same size, other content", DUPLICATE_SHA256, "other conten", same,
          "a (1).jpg", ""},
-        {"sha256 keeps other size", SAME_NAME_SHA256, "short", same, "a (1).jpg", ""},
+        {"sha256 keeps other size", DUPLICATE_SHA256, "short", same, "a (1).jpg", ""},
         {"unknown policy renames", "whatever", same, same, "a (1).jpg", ""},
     };
     for (const ResolveCase& c : cases) {
@@ -86,11 +86,11 @@ TEST(ResolveSameNameDestination, NumbersThePlannedNameNotTheSourceName) {
     write_file(dir.file("src/IMG_0001.JPG"), "x");
     write_file(dir.file("dst/2026-06-23_IMG_0001.JPG"), "x");
     SameNameResolution r = resolve_same_name_destination(
-        dir.file("src/IMG_0001.JPG"), dir.file("dst"), SAME_NAME_RENAME, QString("2026-06-23_IMG_0001.JPG"));
+        dir.file("src/IMG_0001.JPG"), dir.file("dst"), DUPLICATE_RENAME, QString("2026-06-23_IMG_0001.JPG"));
     EXPECT_EQ(name_of(r.target_path), "2026-06-23_IMG_0001 (1).JPG");
     EXPECT_EQ(name_of(r.existing_path), "2026-06-23_IMG_0001.JPG");
     // An empty planned name means the source's own name.
-    r = resolve_same_name_destination(dir.file("src/IMG_0001.JPG"), dir.file("dst"), SAME_NAME_RENAME, QString());
+    r = resolve_same_name_destination(dir.file("src/IMG_0001.JPG"), dir.file("dst"), DUPLICATE_RENAME, QString());
     EXPECT_EQ(name_of(r.target_path), "IMG_0001.JPG");
 }
 
@@ -98,14 +98,14 @@ TEST(ResolveSameNameDestination, AFailedComparisonNeverSkips) {
     TempFolder dir;
     write_file(dir.file("src/a.jpg"), "x");
     QDir().mkpath(dir.file("dst/a.jpg"));  // a folder: its size cannot be compared
-    for (const QString& policy : {SAME_NAME_SIZE, SAME_NAME_SHA256}) {
+    for (const QString& policy : {DUPLICATE_SIZE, DUPLICATE_SHA256}) {
         SameNameResolution r = resolve_same_name_destination(dir.file("src/a.jpg"), dir.file("dst"), policy);
         EXPECT_EQ(name_of(r.target_path), "a (1).jpg") << policy.toStdString();
         EXPECT_TRUE(r.skip_reason.isEmpty());
     }
     // A source that vanished is not skipped either; the copy reports it.
     SameNameResolution r = resolve_same_name_destination(dir.file("src/gone.jpg"), dir.file("dst"),
-                                                         SAME_NAME_SIZE, QString("a.jpg"));
+                                                         DUPLICATE_SIZE, QString("a.jpg"));
     EXPECT_EQ(name_of(r.target_path), "a (1).jpg");
 }
 
