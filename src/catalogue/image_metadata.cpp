@@ -6,6 +6,7 @@
 #include "common/casefold.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QtEndian>
 #include <exiv2/exiv2.hpp>
 #include <libheif/heif.h>
@@ -164,6 +165,19 @@ std::optional<ImageMetadata> read_with_exiv2(const QString& path) {
     }
 }
 
+// Exiv2 gives up on some images that open fine: a damaged EXIF block makes
+// it throw, and it does not recognise GIF and BMP files shorter than about
+// 80 bytes. Qt's reader then supplies the size from the header alone, and
+// the image counts as readable without metadata.
+std::optional<ImageMetadata> read_size_with_qt(const QString& path) {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    static const QList<QByteArray> formats = {"jpeg", "png", "tiff", "bmp", "gif", "webp"};
+    if (!formats.contains(reader.format())) return std::nullopt;
+    const QSize size = reader.size();
+    return with_size(size.width(), size.height());
+}
+
 // --- HEIC and HEIF ------------------------------------------------------------
 
 // libheif reads through QFile, which opens any file name on every platform.
@@ -264,6 +278,7 @@ ImageMetadata get_image_metadata(const QString& path) {
         if (heif_enabled()) {
             if (auto result = read_heif(path)) return *result;
         }
+        if (auto result = read_size_with_qt(path)) return *result;
     } catch (...) {
     }
     return unreadable();
