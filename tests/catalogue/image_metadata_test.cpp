@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
@@ -231,6 +232,27 @@ TEST(ImageMetadata, FilesThatAreNoImagesAreUnreadable) {
     expect_unreadable(get_image_metadata(dir.file(QStringLiteral("puuttuu.jpg"))), "missing");
     expect_unreadable(get_image_metadata(dir.path()), "a folder");
     expect_unreadable(get_image_metadata(QString()), "empty path");
+}
+
+// Exiv2 recognises videos too, and its video parsers can run for minutes on
+// a damaged file; a video is never an image here, whatever its name.
+TEST(ImageMetadata, AVideoNamedAsAnImageIsUnreadable) {
+    if (!test::have_program(QStringLiteral("ffmpeg"))) GTEST_SKIP() << "ffmpeg not installed";
+    TempFolder dir;
+    const QString video = dir.file(QStringLiteral("video.mov"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("color=c=black:s=64x64:d=0.2"), QStringLiteral("-c:v"),
+                  QStringLiteral("mpeg4"), video});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    const QString named_jpg = dir.file(QStringLiteral("video.jpg"));
+    const QString named_heic = dir.file(QStringLiteral("video.heic"));
+    ASSERT_TRUE(QFile::copy(video, named_jpg));
+    ASSERT_TRUE(QFile::copy(video, named_heic));
+    expect_unreadable(get_image_metadata(named_jpg), "video named .jpg");
+    expect_unreadable(get_image_metadata(named_heic), "video named .heic");
 }
 
 TEST(ImageMetadata, CutOffJpegNeedsItsFrameHeaderButNoPixels) {
