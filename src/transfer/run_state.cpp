@@ -1,12 +1,12 @@
 #include "transfer/run_state.h"
 
+#include <QFile>
+#include <exception>
+
 #include "catalogue/vocabulary.h"
 #include "platform/filesystem_path.h"
 #include "transfer/json_values.h"
 #include "transfer/run_reports.h"
-
-#include <QFile>
-#include <exception>
 
 namespace arkistomo {
 namespace {
