@@ -75,6 +75,9 @@ TEST(DurableFile, PrimitivesReportSystemErrors) {
         EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
     }
     EXPECT_THROW(replace_file_durably(dir.file("a"), dir.file("c")), std::system_error);
+    EXPECT_EQ(read_file_shared(dir.file("b")), QByteArray("abc"));
+    EXPECT_FALSE(read_file_shared(dir.file("a")));
+    EXPECT_FALSE(read_file_shared(dir.path()));
     EXPECT_THROW(write_file_durably(dir.path() + "/no/such/file", "x"), std::system_error);
 }
 
