@@ -1,13 +1,13 @@
 #include "planning/name_collisions.h"
 
-#include "catalogue/media_discovery.h"
-#include "planning/file_hash.h"
-#include "platform/filesystem_path.h"
-
 #include <QFileInfo>
 #include <exception>
 #include <filesystem>
 #include <system_error>
+
+#include "catalogue/media_discovery.h"
+#include "planning/file_hash.h"
+#include "platform/filesystem_path.h"
 
 namespace fs = std::filesystem;
 
@@ -48,8 +48,9 @@ bool same_content(const QString& a, const QString& b) {
 
 /// The media files of the folder whose size is `size`, with digests;
 /// none when the folder cannot be listed.
-std::optional<std::vector<IdenticalCandidate>> candidates_of_size(
-    const QString& folder, std::int64_t size, const FolderLister& list_folder) {
+std::optional<std::vector<IdenticalCandidate>> candidates_of_size(const QString& folder,
+                                                                  std::int64_t size,
+                                                                  const FolderLister& list_folder) {
     std::optional<QStringList> entries = list_folder(folder);
     if (!entries) return std::nullopt;
     std::vector<IdenticalCandidate> found;
