@@ -3,8 +3,6 @@
 //
 // Usage: sha256_bench [size in MiB, default 1024] [rounds, default 3]
 
-#include "planning/file_hash.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +14,8 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+
+#include "planning/file_hash.h"
 
 namespace {
 
@@ -69,7 +69,10 @@ int main(int argc, char** argv) {
     }
     Contender contenders[] = {
         {"sha256_file", [&] { return arkistomo::sha256_file(path); }},
-        {"openssl dgst -sha256", [&] { return external_digest(openssl, {"dgst", "-sha256", path}); }},
+        {"openssl dgst -sha256",
+         [&] {
+             return external_digest(openssl, {"dgst", "-sha256", path});
+         }},
         {"sha256sum", [&] { return external_digest(sha256sum, {path}); }},
     };
     contenders[0].hash();  // warm the page cache
@@ -81,14 +84,18 @@ int main(int argc, char** argv) {
             c.best_seconds = std::min(c.best_seconds, timer.nsecsElapsed() / 1e9);
         }
     }
-    std::printf("file: %lld MiB, best of %d rounds, warm cache\n", static_cast<long long>(mib), rounds);
+    std::printf("file: %lld MiB, best of %d rounds, warm cache\n", static_cast<long long>(mib),
+                rounds);
     for (const Contender& c : contenders) {
-        std::printf("%-22s %7.3f s  %7.1f MiB/s  %s\n", c.name, c.best_seconds, mib / c.best_seconds,
-                    qPrintable(c.digest));
+        std::printf("%-22s %7.3f s  %7.1f MiB/s  %s\n", c.name, c.best_seconds,
+                    mib / c.best_seconds, qPrintable(c.digest));
     }
-    bool agree = contenders[0].digest == contenders[1].digest && contenders[0].digest == contenders[2].digest;
-    std::printf("ratio sha256_file / openssl dgst: %.3f\n", contenders[0].best_seconds / contenders[1].best_seconds);
-    std::printf("ratio sha256_file / sha256sum:    %.3f\n", contenders[0].best_seconds / contenders[2].best_seconds);
+    bool agree = contenders[0].digest == contenders[1].digest &&
+                 contenders[0].digest == contenders[2].digest;
+    std::printf("ratio sha256_file / openssl dgst: %.3f\n",
+                contenders[0].best_seconds / contenders[1].best_seconds);
+    std::printf("ratio sha256_file / sha256sum:    %.3f\n",
+                contenders[0].best_seconds / contenders[2].best_seconds);
     std::printf("digests %s\n", agree ? "agree" : "DIFFER");
     return agree ? 0 : 2;
 }

@@ -6,8 +6,10 @@
 #include "common/casefold.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QtEndian>
 #include <exiv2/exiv2.hpp>
+#include <exiv2/webpimage.hpp>
 #include <libheif/heif.h>
 
 #include <limits>
@@ -139,22 +141,31 @@ Exiv2::Image::AutoPtr open_exiv2(const QString& path, std::unique_ptr<QFile>&) {
 }
 #endif
 
-bool is_heif_container(const Exiv2::Image& image) {
-#ifdef EXV_ENABLE_BMFF
-    return image.imageType() == Exiv2::ImageType::bmff;
-#else
-    (void)image;
-    return false;
-#endif
+// The image formats read with Exiv2. Exiv2 also recognises videos, RAW
+// formats, PSD, EPS and more, and parses them when asked; its video parsers
+// can spend minutes and gigabytes on a damaged file (a HEIC with a broken
+// header passes for QuickTime). Those never reach readMetadata here.
+bool exiv2_reads(const Exiv2::Image& image) {
+    switch (image.imageType()) {
+        case Exiv2::ImageType::jpeg:
+        case Exiv2::ImageType::png:
+        case Exiv2::ImageType::tiff:
+        case Exiv2::ImageType::bmp:
+        case Exiv2::ImageType::gif:
+        case Exiv2::ImageType::webp:
+            return true;
+        default:
+            return false;
+    }
 }
 
-// Nothing when Exiv2 cannot open or read the file, or when it is a HEIF
-// container (those go through libheif whether or not Exiv2 could read them).
+// Nothing when Exiv2 cannot open or read the file, or when it is not one of
+// the formats above (HEIF containers go through libheif).
 std::optional<ImageMetadata> read_with_exiv2(const QString& path) {
     try {
         std::unique_ptr<QFile> mapped_file;
         Exiv2::Image::AutoPtr image = open_exiv2(path, mapped_file);
-        if (!image.get() || is_heif_container(*image)) return std::nullopt;
+        if (!image.get() || !exiv2_reads(*image)) return std::nullopt;
         image->readMetadata();
         auto result = with_size(image->pixelWidth(), image->pixelHeight());
         if (result) read_exif(image->exifData(), *result);
@@ -162,6 +173,21 @@ std::optional<ImageMetadata> read_with_exiv2(const QString& path) {
     } catch (...) {
         return std::nullopt;
     }
+}
+
+// Exiv2 gives up on some images that open fine: a damaged EXIF block in a
+// JPEG makes it throw, and it does not recognise GIF and BMP files shorter
+// than about 80 bytes. Qt's reader then supplies the size from the header
+// alone, and the image counts as readable without metadata. Only formats
+// whose header Qt reads in bounded time: for a PNG, Qt's size() goes through
+// every text chunk, and a damaged one can cost seconds.
+std::optional<ImageMetadata> read_size_with_qt(const QString& path) {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    static const QList<QByteArray> formats = {"jpeg", "gif", "bmp"};
+    if (!formats.contains(reader.format())) return std::nullopt;
+    const QSize size = reader.size();
+    return with_size(size.width(), size.height());
 }
 
 // --- HEIC and HEIF ------------------------------------------------------------
@@ -264,6 +290,7 @@ ImageMetadata get_image_metadata(const QString& path) {
         if (heif_enabled()) {
             if (auto result = read_heif(path)) return *result;
         }
+        if (auto result = read_size_with_qt(path)) return *result;
     } catch (...) {
     }
     return unreadable();

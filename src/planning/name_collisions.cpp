@@ -1,13 +1,13 @@
 #include "planning/name_collisions.h"
 
-#include "catalogue/media_discovery.h"
-#include "planning/file_hash.h"
-#include "platform/filesystem_path.h"
-
 #include <QFileInfo>
 #include <exception>
 #include <filesystem>
 #include <system_error>
+
+#include "catalogue/media_discovery.h"
+#include "planning/file_hash.h"
+#include "platform/filesystem_path.h"
 
 namespace fs = std::filesystem;
 
@@ -48,8 +48,9 @@ bool same_content(const QString& a, const QString& b) {
 
 /// The media files of the folder whose size is `size`, with digests;
 /// none when the folder cannot be listed.
-std::optional<std::vector<IdenticalCandidate>> candidates_of_size(
-    const QString& folder, std::int64_t size, const FolderLister& list_folder) {
+std::optional<std::vector<IdenticalCandidate>> candidates_of_size(const QString& folder,
+                                                                  std::int64_t size,
+                                                                  const FolderLister& list_folder) {
     std::optional<QStringList> entries = list_folder(folder);
     if (!entries) return std::nullopt;
     std::vector<IdenticalCandidate> found;
@@ -85,10 +86,10 @@ SameNameResolution resolve_same_name_destination(const QString& source_path,
     QString candidate = join_native(target_folder, name);
     if (!path_taken(candidate)) return {candidate, QString(), std::nullopt};
 
-    if (policy == SAME_NAME_SIZE || policy == SAME_NAME_SHA256) {
+    if (policy == DUPLICATE_SIZE || policy == DUPLICATE_SHA256) {
         std::optional<std::int64_t> source_size = file_size_of(source_path);
         bool same_size = source_size && source_size == file_size_of(candidate);
-        if (same_size && policy == SAME_NAME_SIZE)
+        if (same_size && policy == DUPLICATE_SIZE)
             return {std::nullopt, SKIP_SAME_NAME_AND_SIZE, candidate};
         if (same_size && same_content(source_path, candidate))
             return {std::nullopt, SKIP_IDENTICAL_SAME_NAME, candidate};

@@ -6,6 +6,8 @@
 // Free functions without state; the identical-file cache is owned by the
 // caller for the length of one run and used from that run's thread only.
 
+#include "settings/policies.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -17,10 +19,7 @@
 
 namespace arkistomo {
 
-// Same-name policy keys.
-inline const QString SAME_NAME_RENAME = QStringLiteral("rename");
-inline const QString SAME_NAME_SIZE = QStringLiteral("size");
-inline const QString SAME_NAME_SHA256 = QStringLiteral("sha256");
+// Same-name policy keys: DUPLICATE_RENAME, DUPLICATE_SIZE, DUPLICATE_SHA256.
 
 // Skip reasons, written into the run's report as they stand.
 inline const QString SKIP_SAME_NAME_AND_SIZE =

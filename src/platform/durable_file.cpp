@@ -7,11 +7,15 @@
 #include <system_error>
 
 #ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX  // keep std::min usable
+#endif
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace arkistomo {
@@ -33,6 +37,7 @@ public:
     ~Handle() {
         if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
     }
+    Handle(Handle&& other) noexcept : h_(other.h_) { other.h_ = INVALID_HANDLE_VALUE; }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     HANDLE get() const { return h_; }
@@ -155,6 +160,26 @@ void replace_file_durably(const QString& from, const QString& to) {
         throw_last_error(to);
 }
 
+std::optional<QByteArray> read_file_shared(const QString& path) {
+    Handle h(CreateFileW(wide(path).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size;
+    if (!h.valid() || !GetFileSizeEx(h.get(), &size) || size.QuadPart > (1LL << 31))
+        return std::nullopt;
+    QByteArray bytes(static_cast<qsizetype>(size.QuadPart), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        DWORD got = 0;
+        DWORD want = static_cast<DWORD>(std::min<qsizetype>(bytes.size() - done, 1 << 30));
+        if (!ReadFile(h.get(), bytes.data() + done, want, &got, nullptr)) return std::nullopt;
+        if (got == 0) break;  // the file shrank meanwhile
+        done += got;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
 #else
 
 void write_file_durably(const QString& path, const QByteArray& bytes) {
@@ -173,6 +198,15 @@ void replace_file_durably(const QString& from, const QString& to) {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         throw_errno(errno, to);
     flush_folder(QFileInfo(to).absolutePath());
+}
+
+std::optional<QByteArray> read_file_shared(const QString& path) {
+    // A POSIX rename never fails because of readers.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    return bytes;
 }
 
 #endif

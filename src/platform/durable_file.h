@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace arkistomo {
 
@@ -24,5 +25,11 @@ void flush_file_to_disk(const QString& path);
 /// Renames `from` to `to` in one step, replacing an existing `to`, and
 /// makes the rename itself durable.
 void replace_file_durably(const QString& from, const QString& to);
+
+/// The whole content of a file that another thread may replace meanwhile,
+/// or none when it cannot be read. On Windows the file is opened so that it
+/// may be renamed over while open; otherwise a reader refreshing its
+/// buttons would make the writer's atomic replace fail. Never throws.
+std::optional<QByteArray> read_file_shared(const QString& path);
 
 }  // namespace arkistomo

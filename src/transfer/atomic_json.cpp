@@ -1,10 +1,10 @@
 #include "transfer/atomic_json.h"
 
-#include "platform/durable_file.h"
-#include "platform/filesystem_path.h"
-
 #include <QFileInfo>
 #include <filesystem>
+
+#include "platform/durable_file.h"
+#include "platform/filesystem_path.h"
 
 namespace arkistomo {
 

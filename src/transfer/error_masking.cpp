@@ -32,8 +32,6 @@ QString sanitize_error(const QString& value, const QString& home_folder) {
     return first_characters(text, SANITIZED_ERROR_LIMIT);
 }
 
-QString sanitize_error(const QString& value) {
-    return sanitize_error(value, QDir::homePath());
-}
+QString sanitize_error(const QString& value) { return sanitize_error(value, QDir::homePath()); }
 
 }  // namespace arkistomo

@@ -25,11 +25,13 @@ std::optional<std::int64_t> json_whole_number(const json& value, Fractions fract
     if (value.is_number_float()) {
         double d = value.get<double>();
         double whole = std::trunc(d);
-        if (!std::isfinite(d) || (whole != d && fractions == Fractions::reject)) return std::nullopt;
+        if (!std::isfinite(d) || (whole != d && fractions == Fractions::reject))
+            return std::nullopt;
         if (std::abs(whole) >= 9.2e18) return std::nullopt;
         return static_cast<std::int64_t>(whole);
     }
-    if (value.is_string()) return whole_number_in_text(QString::fromStdString(value.get<std::string>()));
+    if (value.is_string())
+        return whole_number_in_text(QString::fromStdString(value.get<std::string>()));
     return std::nullopt;
 }
 

@@ -1,10 +1,10 @@
 #include "transfer/record_json.h"
 
-#include "catalogue/capture_dates.h"
-#include "transfer/json_values.h"
-
 #include <exception>
 #include <limits>
+
+#include "catalogue/capture_dates.h"
+#include "transfer/json_values.h"
 
 namespace arkistomo {
 namespace {
@@ -22,7 +22,9 @@ QString text_field(const json& data, const char* key, const QString& fallback = 
     return value ? json_text_form(*value) : fallback;
 }
 
-bool is_empty_text(const json& value) { return value.is_string() && value.get<std::string>().empty(); }
+bool is_empty_text(const json& value) {
+    return value.is_string() && value.get<std::string>().empty();
+}
 
 /// A size: missing, null and "" are 0; otherwise a whole number.
 std::optional<std::int64_t> size_field(const json& data) {
@@ -37,7 +39,8 @@ std::optional<std::optional<int>> dimension_field(const json& data, const char* 
     const json* value = stored(data, key);
     if (!value || is_empty_text(*value)) return std::optional<int>();
     std::optional<std::int64_t> number = json_whole_number(*value, Fractions::cut);
-    if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
+    if (!number || *number < std::numeric_limits<int>::min() ||
+        *number > std::numeric_limits<int>::max())
         return std::nullopt;
     return std::optional<int>(static_cast<int>(*number));
 }
@@ -68,10 +71,12 @@ std::optional<MediaRecord> read_record(const json& data) {
     std::optional<QStringList> issues = issues_field(data);
     if (!size || !width || !height || !issues) return std::nullopt;
 
-    MediaRecord record{text_field(data, "source"), text_field(data, "media_type", MEDIA_IMAGE),
-                       parse_datetime(text_field(data, "capture_date")),
-                       text_field(data, "date_source", DATE_SOURCE_MISSING),
-                       text_field(data, "relative_target")};
+    MediaRecord record;
+    record.source = text_field(data, "source");
+    record.media_type = text_field(data, "media_type", MEDIA_IMAGE);
+    record.capture_date = parse_datetime(text_field(data, "capture_date"));
+    record.date_source = text_field(data, "date_source", DATE_SOURCE_MISSING);
+    record.relative_target = text_field(data, "relative_target");
     record.size_bytes = *size;
     record.width = *width;
     record.height = *height;

@@ -2,10 +2,10 @@
 // The JSON form of a media record, as the run-state file and the move
 // manifests keep it: one object of fifteen keys in the record's field order.
 
-#include "catalogue/media_record.h"
-
 #include <nlohmann/json.hpp>
 #include <optional>
+
+#include "catalogue/media_record.h"
 
 namespace arkistomo {
 

@@ -1,14 +1,14 @@
 #include "transfer/run_reports.h"
 
-#include "catalogue/vocabulary.h"
-#include "platform/filesystem_path.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
 #include <filesystem>
 #include <stdexcept>
+
+#include "catalogue/vocabulary.h"
+#include "platform/filesystem_path.h"
 
 namespace arkistomo {
 namespace {
@@ -55,9 +55,9 @@ void write_whole_file(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes) != bytes.size() || !file.flush()) {
-        throw std::runtime_error(
-            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString())
-                .toStdString());
+        throw std::runtime_error(QStringLiteral("%1: %2")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .toStdString());
     }
 }
 
@@ -75,8 +75,8 @@ std::int64_t unique_stamp_us() {
 
 QString csv_field(const QString& value) {
     static const QString special = QStringLiteral(",\"\r\n");
-    bool needs_quotes = std::any_of(value.begin(), value.end(),
-                                    [](QChar c) { return special.contains(c); });
+    bool needs_quotes =
+        std::any_of(value.begin(), value.end(), [](QChar c) { return special.contains(c); });
     if (!needs_quotes) return value;
     QString quoted = value;
     quoted.replace(u'"', QStringLiteral("\"\""));
@@ -136,7 +136,8 @@ QString reports_directory(const QString& destination) {
 
 ReportPaths report_paths(const QString& destination, const QString& prefix) {
     QString folder = reports_directory(destination);
-    QString stamp = QString::fromStdString(LocalDateTime::from_epoch_us(unique_stamp_us()).file_stamp_us());
+    QString stamp =
+        QString::fromStdString(LocalDateTime::from_epoch_us(unique_stamp_us()).file_stamp_us());
     QString base = join_native(folder, prefix + u'_' + stamp);
     return {base + QStringLiteral(".csv"), base + QStringLiteral(".html")};
 }
@@ -145,7 +146,8 @@ void write_csv_report(const QString& path, const std::vector<ReportRow>& rows) {
     QString text = csv_line(REPORT_COLUMNS);
     for (const ReportRow& row : rows) {
         std::array<QString, 12> fields;
-        for (std::size_t i = 0; i < REPORT_COLUMNS.size(); ++i) fields[i] = cell(row, REPORT_COLUMNS[i]);
+        for (std::size_t i = 0; i < REPORT_COLUMNS.size(); ++i)
+            fields[i] = cell(row, REPORT_COLUMNS[i]);
         text += csv_line(fields);
     }
     write_whole_file(path, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
@@ -154,15 +156,15 @@ void write_csv_report(const QString& path, const std::vector<ReportRow>& rows) {
 void write_html_report(const QString& path, const QString& title,
                        const std::vector<ReportRow>& rows, const ReportSummary& summary,
                        const LocalDateTime& created) {
-    QString html = QStringLiteral("<!doctype html>\n<html lang=\"fi\"><head><meta charset=\"utf-8\">") +
-                   QStringLiteral("<title>") + html_escape(title) + QStringLiteral("</title>\n") +
-                   QStringLiteral("<style>\n") + STYLE_BODY + u'\n' + STYLE_REST +
-                   QStringLiteral("\n</style></head><body>") +
-                   QStringLiteral("<h1>") + html_escape(title) + QStringLiteral("</h1>") +
-                   QStringLiteral("<p class=\"muted\">") + LOCAL_ONLY_NOTE + QStringLiteral("</p>") +
-                   html_cards(summary) + html_table(rows) +
-                   QStringLiteral("<footer>Luotu ") + html_escape(footer_stamp(created)) +
-                   QStringLiteral("</footer></body></html>");
+    QString html =
+        QStringLiteral("<!doctype html>\n<html lang=\"fi\"><head><meta charset=\"utf-8\">") +
+        QStringLiteral("<title>") + html_escape(title) + QStringLiteral("</title>\n") +
+        QStringLiteral("<style>\n") + STYLE_BODY + u'\n' + STYLE_REST +
+        QStringLiteral("\n</style></head><body>") + QStringLiteral("<h1>") + html_escape(title) +
+        QStringLiteral("</h1>") + QStringLiteral("<p class=\"muted\">") + LOCAL_ONLY_NOTE +
+        QStringLiteral("</p>") + html_cards(summary) + html_table(rows) +
+        QStringLiteral("<footer>Luotu ") + html_escape(footer_stamp(created)) +
+        QStringLiteral("</footer></body></html>");
     write_whole_file(path, html.toUtf8());
 }
 
@@ -171,12 +173,23 @@ QString html_escape(const QString& value) {
     escaped.reserve(value.size());
     for (QChar c : value) {
         switch (c.unicode()) {
-            case u'&': escaped += QStringLiteral("&amp;"); break;
-            case u'<': escaped += QStringLiteral("&lt;"); break;
-            case u'>': escaped += QStringLiteral("&gt;"); break;
-            case u'"': escaped += QStringLiteral("&quot;"); break;
-            case u'\'': escaped += QStringLiteral("&#x27;"); break;
-            default: escaped += c;
+            case u'&':
+                escaped += QStringLiteral("&amp;");
+                break;
+            case u'<':
+                escaped += QStringLiteral("&lt;");
+                break;
+            case u'>':
+                escaped += QStringLiteral("&gt;");
+                break;
+            case u'"':
+                escaped += QStringLiteral("&quot;");
+                break;
+            case u'\'':
+                escaped += QStringLiteral("&#x27;");
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;

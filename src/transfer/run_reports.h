@@ -6,24 +6,29 @@
 // (folder cannot be made, disk full, no permission) throw std::exception
 // subclasses and make the whole operation fail at its caller.
 
-#include "common/local_datetime.h"
-
 #include <QString>
 #include <array>
 #include <map>
 #include <utility>
 #include <vector>
 
+#include "common/local_datetime.h"
+
 namespace arkistomo {
 
 /// The twelve CSV columns, in file order.
-inline const std::array<QString, 12> REPORT_COLUMNS = {
-    QStringLiteral("toiminto"),           QStringLiteral("alkuperainen_polku"),
-    QStringLiteral("kohdepolku"),         QStringLiteral("tiedostotyyppi"),
-    QStringLiteral("paivamaara"),         QStringLiteral("paivamaaran_lahde"),
-    QStringLiteral("laite"),              QStringLiteral("laitteen_lahde"),
-    QStringLiteral("ongelmat"),           QStringLiteral("kohdetiedoston_nimi"),
-    QStringLiteral("kopioinnin_varmennus"), QStringLiteral("lisatieto")};
+inline const std::array<QString, 12> REPORT_COLUMNS = {QStringLiteral("toiminto"),
+                                                       QStringLiteral("alkuperainen_polku"),
+                                                       QStringLiteral("kohdepolku"),
+                                                       QStringLiteral("tiedostotyyppi"),
+                                                       QStringLiteral("paivamaara"),
+                                                       QStringLiteral("paivamaaran_lahde"),
+                                                       QStringLiteral("laite"),
+                                                       QStringLiteral("laitteen_lahde"),
+                                                       QStringLiteral("ongelmat"),
+                                                       QStringLiteral("kohdetiedoston_nimi"),
+                                                       QStringLiteral("kopioinnin_varmennus"),
+                                                       QStringLiteral("lisatieto")};
 
 /// Column key → text. A missing key is an empty cell; other keys are ignored.
 using ReportRow = std::map<QString, QString>;

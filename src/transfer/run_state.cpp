@@ -1,12 +1,12 @@
 #include "transfer/run_state.h"
 
+#include <exception>
+
 #include "catalogue/vocabulary.h"
+#include "platform/durable_file.h"
 #include "platform/filesystem_path.h"
 #include "transfer/json_values.h"
 #include "transfer/run_reports.h"
-
-#include <QFile>
-#include <exception>
 
 namespace arkistomo {
 namespace {
@@ -20,10 +20,9 @@ bool resumable_status(const json& status) {
 }
 
 std::optional<json> read_json_file(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = file.readAll();
-    json value = json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
+    std::optional<QByteArray> bytes = read_file_shared(path);
+    if (!bytes) return std::nullopt;
+    json value = json::parse(bytes->begin(), bytes->end(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) return std::nullopt;
     return value;
 }

@@ -1,14 +1,14 @@
 #include "transfer/verification.h"
 
-#include "planning/file_hash.h"
-#include "platform/filesystem_path.h"
-
 #include <chrono>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+
+#include "planning/file_hash.h"
+#include "platform/filesystem_path.h"
 
 namespace fs = std::filesystem;
 

@@ -2,13 +2,14 @@
 // The one check that decides whether a copied file counts as transferred;
 // in move mode the original is deleted only after it has passed.
 
+#include "settings/policies.h"
+
 #include <QString>
 
 namespace arkistomo {
 
-// Verification policy keys; any value other than "sha256" means "size_mtime".
-inline const QString VERIFY_SIZE_MTIME = QStringLiteral("size_mtime");
-inline const QString VERIFY_SHA256 = QStringLiteral("sha256");
+// Verification policy keys (VERIFY_SIZE_MTIME, VERIFY_SHA256) come from the
+// policy vocabulary; any value other than "sha256" means "size_mtime".
 
 // Result texts, shown in the report column "kopioinnin_varmennus".
 inline const QString VERIFY_STAT_FAILED = QStringLiteral("Tiedostotietojen luku epäonnistui: %1");

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
@@ -193,14 +194,11 @@ TEST(ImageMetadata, ReadsTheOtherImageFormats) {
         EXPECT_EQ(m.height, 21) << format;
     }
 
-    // A 3 × 2 GIF (Qt writes no GIF, so the bytes are spelled out). The
-    // comment block keeps it above 80 bytes: Exiv2 0.27 does not recognise
-    // shorter GIF files.
+    // A 3 × 2 GIF of 35 bytes (Qt writes no GIF, so the bytes are spelled
+    // out). Exiv2 0.27 does not recognise a GIF this short; it still opens.
     const QString gif = dir.file(QStringLiteral("kuva.gif"));
-    const QByteArray comment(100, 'a');
-    test::write_file(gif, QByteArray::fromHex("474946383961" "0300" "0200" "800000" "000000ffffff") +
-                              QByteArray::fromHex("21fe64") + comment + QByteArray(1, '\0') +
-                              QByteArray::fromHex("2c00000000030002000002028451003b"));
+    test::write_file(gif, QByteArray::fromHex("474946383961" "0300" "0200" "800000" "000000ffffff"
+                                              "2c00000000030002000002028451003b"));
     m = get_image_metadata(gif);
     EXPECT_TRUE(m.issues.isEmpty());
     EXPECT_EQ(m.width, 3);
@@ -234,6 +232,27 @@ TEST(ImageMetadata, FilesThatAreNoImagesAreUnreadable) {
     expect_unreadable(get_image_metadata(dir.file(QStringLiteral("puuttuu.jpg"))), "missing");
     expect_unreadable(get_image_metadata(dir.path()), "a folder");
     expect_unreadable(get_image_metadata(QString()), "empty path");
+}
+
+// Exiv2 recognises videos too, and its video parsers can run for minutes on
+// a damaged file; a video is never an image here, whatever its name.
+TEST(ImageMetadata, AVideoNamedAsAnImageIsUnreadable) {
+    if (!test::have_program(QStringLiteral("ffmpeg"))) GTEST_SKIP() << "ffmpeg not installed";
+    TempFolder dir;
+    const QString video = dir.file(QStringLiteral("video.mov"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("color=c=black:s=64x64:d=0.2"), QStringLiteral("-c:v"),
+                  QStringLiteral("mpeg4"), video});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    const QString named_jpg = dir.file(QStringLiteral("video.jpg"));
+    const QString named_heic = dir.file(QStringLiteral("video.heic"));
+    ASSERT_TRUE(QFile::copy(video, named_jpg));
+    ASSERT_TRUE(QFile::copy(video, named_heic));
+    expect_unreadable(get_image_metadata(named_jpg), "video named .jpg");
+    expect_unreadable(get_image_metadata(named_heic), "video named .heic");
 }
 
 TEST(ImageMetadata, CutOffJpegNeedsItsFrameHeaderButNoPixels) {
@@ -291,22 +310,36 @@ TEST(ImageMetadata, SurvivesDamagedFiles) {
     }
 }
 
-TEST(ImageMetadata, GarbageInTheExifBlockLeavesTheImageReadable) {
-    TempFolder dir;
-    const QString path = dir.file(QStringLiteral("roska.jpg"));
-    make_jpeg(path, 64, 64);
-    QByteArray bytes = read_all(path);
-    // An APP1 "Exif" segment whose TIFF structure is noise.
-    QByteArray payload = QByteArray("Exif\0\0", 6) + QByteArray("II*\0\x08\0\0\0", 8);
-    for (int i = 0; i < 200; ++i) payload.append(static_cast<char>((i * 37) & 0xff));
+// An APP1 "Exif" segment put right after the JPEG's start marker.
+QByteArray with_exif_segment(QByteArray jpeg, const QByteArray& tiff) {
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
     const auto length = static_cast<quint16>(payload.size() + 2);
     QByteArray segment = QByteArray::fromHex("ffe1");
     segment.append(static_cast<char>(length >> 8)).append(static_cast<char>(length & 0xff));
-    bytes.insert(2, segment + payload);
-    test::write_file(path, bytes);
-    const ImageMetadata m = get_image_metadata(path);
-    EXPECT_EQ(m.width, 64);
-    EXPECT_FALSE(m.capture_date);
+    return jpeg.insert(2, segment + payload);
+}
+
+TEST(ImageMetadata, GarbageInTheExifBlockLeavesTheImageReadable) {
+    TempFolder dir;
+    const QString plain = dir.file(QStringLiteral("pohja.jpg"));
+    make_jpeg(plain, 64, 48);
+    QByteArray noise;
+    for (int i = 0; i < 200; ++i) noise.append(static_cast<char>((i * 37) & 0xff));
+    const std::vector<std::pair<const char*, QByteArray>> blocks = {
+        {"TIFF structure of noise", QByteArray("II*\0\x08\0\0\0", 8) + noise},
+        // Exiv2 refuses the whole file over this one.
+        {"no TIFF header at all", QByteArray("XX*\0\x08\0\0\0", 8) + noise},
+        {"empty", QByteArray()},
+    };
+    const QString path = dir.file(QStringLiteral("roska.jpg"));
+    for (const auto& [what, block] : blocks) {
+        test::write_file(path, with_exif_segment(read_all(plain), block));
+        const ImageMetadata m = get_image_metadata(path);
+        EXPECT_TRUE(m.issues.isEmpty()) << what;
+        EXPECT_EQ(m.width, 64) << what;
+        EXPECT_EQ(m.height, 48) << what;
+        EXPECT_FALSE(m.capture_date) << what;
+    }
 }
 
 TEST(ImageMetadata, OpensAnyFileName) {

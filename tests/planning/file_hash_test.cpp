@@ -1,11 +1,12 @@
 #include "planning/file_hash.h"
 
-#include "support/fixtures.h"
+#include <gtest/gtest.h>
 
 #include <QCryptographicHash>
-#include <gtest/gtest.h>
 #include <cerrno>
 #include <system_error>
+
+#include "support/fixtures.h"
 
 namespace arkistomo {
 namespace {

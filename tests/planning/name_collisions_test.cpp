@@ -1,11 +1,12 @@
 #include "planning/name_collisions.h"
 
-#include "support/fixtures.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
+
+#include "support/fixtures.h"
 
 namespace arkistomo {
 namespace {
@@ -19,7 +20,8 @@ QString name_of(const std::optional<QString>& path) {
 
 TEST(SafeDestinationPath, NumbersFromOneAndSkipsTakenNumbers) {
     TempFolder dir;
-    EXPECT_EQ(safe_destination_path(dir.path(), "a.jpg"), QDir::toNativeSeparators(dir.file("a.jpg")));
+    EXPECT_EQ(safe_destination_path(dir.path(), "a.jpg"),
+              QDir::toNativeSeparators(dir.file("a.jpg")));
     write_file(dir.file("a.jpg"), "x");
     EXPECT_EQ(name_of(safe_destination_path(dir.path(), "a.jpg")), "a (1).jpg");
     write_file(dir.file("a (1).jpg"), "x");
@@ -54,17 +56,18 @@ struct ResolveCase {
 TEST(ResolveSameNameDestination, FollowsThePolicy) {
     const QByteArray same = "same content";
     const ResolveCase cases[] = {
-        {"free name, rename", SAME_NAME_RENAME, {}, same, "a.jpg", ""},
-        {"free name, size", SAME_NAME_SIZE, {}, same, "a.jpg", ""},
-        {"free name, sha256", SAME_NAME_SHA256, {}, same, "a.jpg", ""},
-        {"rename keeps both even when identical", SAME_NAME_RENAME, same, same, "a (1).jpg", ""},
-        {"size skips same size, other content", SAME_NAME_SIZE, "other conten", same, "<none>",
+        {"free name, rename", DUPLICATE_RENAME, {}, same, "a.jpg", ""},
+        {"free name, size", DUPLICATE_SIZE, {}, same, "a.jpg", ""},
+        {"free name, sha256", DUPLICATE_SHA256, {}, same, "a.jpg", ""},
+        {"rename keeps both even when identical", DUPLICATE_RENAME, same, same, "a (1).jpg", ""},
+        {"size skips same size, other content", DUPLICATE_SIZE, "other conten", same, "<none>",
          SKIP_SAME_NAME_AND_SIZE},
-        {"size keeps other size", SAME_NAME_SIZE, "short", same, "a (1).jpg", ""},
-        {"sha256 skips identical", SAME_NAME_SHA256, same, same, "<none>", SKIP_IDENTICAL_SAME_NAME},
-        {"sha256 keeps same size, other content", SAME_NAME_SHA256, "other conten", same,
+        {"size keeps other size", DUPLICATE_SIZE, "short", same, "a (1).jpg", ""},
+        {"sha256 skips identical", DUPLICATE_SHA256, same, same, "<none>",
+         SKIP_IDENTICAL_SAME_NAME},
+        {"sha256 keeps same size, other content", DUPLICATE_SHA256, "other conten", same,
          "a (1).jpg", ""},
-        {"sha256 keeps other size", SAME_NAME_SHA256, "short", same, "a (1).jpg", ""},
+        {"sha256 keeps other size", DUPLICATE_SHA256, "short", same, "a (1).jpg", ""},
         {"unknown policy renames", "whatever", same, same, "a (1).jpg", ""},
     };
     for (const ResolveCase& c : cases) {
@@ -72,7 +75,8 @@ TEST(ResolveSameNameDestination, FollowsThePolicy) {
         write_file(dir.file("src/a.jpg"), c.incoming);
         if (!c.existing.isNull()) write_file(dir.file("dst/a.jpg"), c.existing);
         QDir().mkpath(dir.file("dst"));
-        SameNameResolution r = resolve_same_name_destination(dir.file("src/a.jpg"), dir.file("dst"), c.policy);
+        SameNameResolution r =
+            resolve_same_name_destination(dir.file("src/a.jpg"), dir.file("dst"), c.policy);
         EXPECT_EQ(name_of(r.target_path), c.expected_target) << c.label;
         EXPECT_EQ(r.skip_reason, c.expected_reason) << c.label;
         EXPECT_EQ(r.existing_path.has_value(), !c.existing.isNull()) << c.label;
@@ -85,12 +89,14 @@ TEST(ResolveSameNameDestination, NumbersThePlannedNameNotTheSourceName) {
     TempFolder dir;
     write_file(dir.file("src/IMG_0001.JPG"), "x");
     write_file(dir.file("dst/2026-06-23_IMG_0001.JPG"), "x");
-    SameNameResolution r = resolve_same_name_destination(
-        dir.file("src/IMG_0001.JPG"), dir.file("dst"), SAME_NAME_RENAME, QString("2026-06-23_IMG_0001.JPG"));
+    SameNameResolution r =
+        resolve_same_name_destination(dir.file("src/IMG_0001.JPG"), dir.file("dst"),
+                                      DUPLICATE_RENAME, QString("2026-06-23_IMG_0001.JPG"));
     EXPECT_EQ(name_of(r.target_path), "2026-06-23_IMG_0001 (1).JPG");
     EXPECT_EQ(name_of(r.existing_path), "2026-06-23_IMG_0001.JPG");
     // An empty planned name means the source's own name.
-    r = resolve_same_name_destination(dir.file("src/IMG_0001.JPG"), dir.file("dst"), SAME_NAME_RENAME, QString());
+    r = resolve_same_name_destination(dir.file("src/IMG_0001.JPG"), dir.file("dst"),
+                                      DUPLICATE_RENAME, QString());
     EXPECT_EQ(name_of(r.target_path), "IMG_0001.JPG");
 }
 
@@ -98,14 +104,15 @@ TEST(ResolveSameNameDestination, AFailedComparisonNeverSkips) {
     TempFolder dir;
     write_file(dir.file("src/a.jpg"), "x");
     QDir().mkpath(dir.file("dst/a.jpg"));  // a folder: its size cannot be compared
-    for (const QString& policy : {SAME_NAME_SIZE, SAME_NAME_SHA256}) {
-        SameNameResolution r = resolve_same_name_destination(dir.file("src/a.jpg"), dir.file("dst"), policy);
+    for (const QString& policy : {DUPLICATE_SIZE, DUPLICATE_SHA256}) {
+        SameNameResolution r =
+            resolve_same_name_destination(dir.file("src/a.jpg"), dir.file("dst"), policy);
         EXPECT_EQ(name_of(r.target_path), "a (1).jpg") << policy.toStdString();
         EXPECT_TRUE(r.skip_reason.isEmpty());
     }
     // A source that vanished is not skipped either; the copy reports it.
     SameNameResolution r = resolve_same_name_destination(dir.file("src/gone.jpg"), dir.file("dst"),
-                                                         SAME_NAME_SIZE, QString("a.jpg"));
+                                                         DUPLICATE_SIZE, QString("a.jpg"));
     EXPECT_EQ(name_of(r.target_path), "a (1).jpg");
 }
 
@@ -124,7 +131,7 @@ TEST(FindIdenticalInTargetFolder, FindsByContentNotByName) {
     TempFolder dir;
     write_file(dir.file("src/new.jpg"), "photo bytes");
     write_file(dir.file("dst/renamed.JPG"), "photo bytes");
-    write_file(dir.file("dst/new.jpg"), "other bytes");  // same name and size, other content
+    write_file(dir.file("dst/new.jpg"), "other bytes");    // same name and size, other content
     write_file(dir.file("dst/notes.txt"), "photo bytes");  // identical but not a media file
     IdenticalFileCache cache;
     auto found = find_identical_in_target_folder(dir.file("src/new.jpg"), dir.file("dst"), cache);
@@ -132,14 +139,16 @@ TEST(FindIdenticalInTargetFolder, FindsByContentNotByName) {
 
     write_file(dir.file("src/only_text.jpg"), "notes bytes");
     write_file(dir.file("dst2/notes.txt"), "notes bytes");
-    EXPECT_FALSE(find_identical_in_target_folder(dir.file("src/only_text.jpg"), dir.file("dst2"), cache));
+    EXPECT_FALSE(
+        find_identical_in_target_folder(dir.file("src/only_text.jpg"), dir.file("dst2"), cache));
 }
 
 TEST(FindIdenticalInTargetFolder, MissingFolderGivesNoneAndIsNotCached) {
     TempFolder dir;
     write_file(dir.file("src/a.jpg"), "abc");
     IdenticalFileCache cache;
-    EXPECT_FALSE(find_identical_in_target_folder(dir.file("src/a.jpg"), dir.file("nothing"), cache));
+    EXPECT_FALSE(
+        find_identical_in_target_folder(dir.file("src/a.jpg"), dir.file("nothing"), cache));
     EXPECT_TRUE(cache.empty());
     // A source that cannot be read gives none as well.
     EXPECT_FALSE(find_identical_in_target_folder(dir.file("src/gone.jpg"), dir.path(), cache));
@@ -188,7 +197,8 @@ TEST(FindIdenticalInTargetFolder, UnreadableOrVanishedEntriesAreLeftOut) {
         entries->prepend(QDir::toNativeSeparators(folder + "/ghost.jpg"));
         return entries;
     };
-    auto found = find_identical_in_target_folder(dir.file("src/a.jpg"), dir.file("dst"), cache, with_ghost);
+    auto found =
+        find_identical_in_target_folder(dir.file("src/a.jpg"), dir.file("dst"), cache, with_ghost);
     EXPECT_EQ(name_of(found), "b.jpg");
     ASSERT_EQ(cache.size(), 1u);
     EXPECT_EQ(cache.begin()->second.size(), 1u);
@@ -204,7 +214,8 @@ TEST(FindIdenticalInTargetFolder, FolderThatDisappearsWhileListedGivesNone) {
         QDir(folder).removeRecursively();
         return entries;
     };
-    EXPECT_FALSE(find_identical_in_target_folder(dir.file("src/a.jpg"), dir.file("dst"), cache, then_delete));
+    EXPECT_FALSE(find_identical_in_target_folder(dir.file("src/a.jpg"), dir.file("dst"), cache,
+                                                 then_delete));
     EXPECT_FALSE(list_folder_entries(dir.file("dst")));
 }
 

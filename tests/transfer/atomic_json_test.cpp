@@ -1,13 +1,14 @@
 #include "transfer/atomic_json.h"
 
-#include "platform/durable_file.h"
-#include "support/fixtures.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 #include <system_error>
+
+#include "platform/durable_file.h"
+#include "support/fixtures.h"
 
 namespace arkistomo {
 namespace {
@@ -30,9 +31,10 @@ TEST(AtomicJsonWrite, KeepsKeyOrderIndentsByTwoAndWritesNonAsciiAsIs) {
     const QString path = dir.file("deep/er/state.json");  // parents are made
     QDir(dir.path()).rmpath("deep/er");
     atomic_json_write(path, value);
-    EXPECT_EQ(QString::fromUtf8(read_all(path)),
-              QString::fromUtf8("{\n  \"zeta\": \"Päivämäärä\",\n  \"alpha\": [\n    1,\n    null,\n"
-                                "    true\n  ],\n  \"empty\": {}\n}"));
+    EXPECT_EQ(
+        QString::fromUtf8(read_all(path)),
+        QString::fromUtf8("{\n  \"zeta\": \"Päivämäärä\",\n  \"alpha\": [\n    1,\n    null,\n"
+                          "    true\n  ],\n  \"empty\": {}\n}"));
     EXPECT_FALSE(QFileInfo::exists(path + ".tmp"));
 }
 
@@ -50,7 +52,8 @@ TEST(AtomicJsonWrite, ReplacesTheOldFileAndOverwritesALeftoverTemporary) {
 TEST(AtomicJsonWrite, FailuresReachTheCallerAndLeaveTheOldFile) {
     TempFolder dir;
     test::write_file(dir.file("plain"), "x");
-    EXPECT_THROW(atomic_json_write(dir.file("plain") + "/state.json", json::object()), std::system_error);
+    EXPECT_THROW(atomic_json_write(dir.file("plain") + "/state.json", json::object()),
+                 std::system_error);
     // The target is a folder: the rename fails, the folder stays.
     QDir(dir.path()).mkdir("taken.json");
     EXPECT_THROW(atomic_json_write(dir.file("taken.json"), json::object()), std::system_error);
@@ -72,6 +75,9 @@ TEST(DurableFile, PrimitivesReportSystemErrors) {
         EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
     }
     EXPECT_THROW(replace_file_durably(dir.file("a"), dir.file("c")), std::system_error);
+    EXPECT_EQ(read_file_shared(dir.file("b")), QByteArray("abc"));
+    EXPECT_FALSE(read_file_shared(dir.file("a")));
+    EXPECT_FALSE(read_file_shared(dir.path()));
     EXPECT_THROW(write_file_durably(dir.path() + "/no/such/file", "x"), std::system_error);
 }
 

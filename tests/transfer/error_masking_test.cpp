@@ -7,14 +7,16 @@ namespace {
 
 TEST(SanitizeError, MasksPathsAndTheHomeFolder) {
     const QString home = QStringLiteral("/home/maija");
-    const struct { const char* input; const char* expected; } cases[] = {
+    const struct {
+        const char* input;
+        const char* expected;
+    } cases[] = {
         {"", ""},
         {"Levy täynnä", "Levy täynnä"},
         {"[Errno 13] Permission denied: 'C:\\Users\\someone\\Kuvat\\a b.jpg'\nseuraava rivi",
          "[Errno 13] Permission denied: '<polku>\nseuraava rivi"},
         {"d:\\x", "<polku>"},
-        {"/media/usb/Kuvat/IMG 1.jpg: Permission denied",
-         "<polku> 1.jpg: Permission denied"},
+        {"/media/usb/Kuvat/IMG 1.jpg: Permission denied", "<polku> 1.jpg: Permission denied"},
         {"kopio /mnt/a/b/c.jpg epäonnistui", "kopio <polku> epäonnistui"},
         {"kaksi osaa /mnt/a ei maskata", "kaksi osaa /mnt/a ei maskata"},
         {"kansio /home/maija puuttuu", "kansio <kotikansio> puuttuu"},
@@ -22,7 +24,8 @@ TEST(SanitizeError, MasksPathsAndTheHomeFolder) {
         {"https://example.invalid/a/b", "https:/<polku>"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sanitize_error(QString::fromUtf8(c.input), home), QString::fromUtf8(c.expected)) << c.input;
+        EXPECT_EQ(sanitize_error(QString::fromUtf8(c.input), home), QString::fromUtf8(c.expected))
+            << c.input;
 }
 
 TEST(SanitizeError, RootAsHomeMasksNothingExtra) {

@@ -1,8 +1,8 @@
 #include "transfer/record_json.h"
 
-#include "transfer/atomic_json.h"
-
 #include <gtest/gtest.h>
+
+#include "transfer/atomic_json.h"
 
 namespace arkistomo {
 namespace {
@@ -28,8 +28,9 @@ void expect_same_record(const MediaRecord& a, const MediaRecord& b) {
 }
 
 MediaRecord full_record() {
-    MediaRecord r{"/kuvat/Äiti/IMG_0001.CR2", MEDIA_RAW, LocalDateTime::from_parts(2024, 6, 23, 14, 28, 55, 120),
-                  DATE_SOURCE_PAIRED, "2024/06/Canon EOS R6"};
+    MediaRecord r{"/kuvat/Äiti/IMG_0001.CR2", MEDIA_RAW,
+                  LocalDateTime::from_parts(2024, 6, 23, 14, 28, 55, 120), DATE_SOURCE_PAIRED,
+                  "2024/06/Canon EOS R6"};
     r.size_bytes = 5'000'000'000LL;
     r.width = 6000;
     r.issues = {ISSUE_PAIR_METADATA, ISSUE_DUPLICATE_NAME};
@@ -129,8 +130,9 @@ TEST(RecordJson, ConvertsTheReadableValues) {
 }
 
 TEST(RecordJson, ExcludedFlagFollowsTruthiness) {
-    const std::pair<json, bool> cases[] = {{true, true}, {false, false}, {1, true}, {0, false},
-                                           {0.5, true}, {"x", true}, {"", false}, {nullptr, false}};
+    const std::pair<json, bool> cases[] = {{true, true}, {false, false},  {1, true},
+                                           {0, false},   {0.5, true},     {"x", true},
+                                           {"", false},  {nullptr, false}};
     for (const auto& [value, expected] : cases) {
         auto r = record_from_data(json{{"excluded_from_run", value}});
         ASSERT_TRUE(r);

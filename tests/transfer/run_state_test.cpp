@@ -1,11 +1,12 @@
 #include "transfer/run_state.h"
 
-#include "support/fixtures.h"
-#include "transfer/atomic_json.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
-#include <gtest/gtest.h>
+
+#include "support/fixtures.h"
+#include "transfer/atomic_json.h"
 
 namespace arkistomo {
 namespace {
@@ -16,7 +17,8 @@ using json = nlohmann::ordered_json;
 TEST(RunStatePath, LivesInTheReportFolderWhichItCreates) {
     TempFolder dir;
     QString path = run_state_path(dir.file("dest"));
-    EXPECT_EQ(path, QDir::toNativeSeparators(dir.file("dest/Arkistomo_raportit/kesken_oleva_ajo.json")));
+    EXPECT_EQ(path,
+              QDir::toNativeSeparators(dir.file("dest/Arkistomo_raportit/kesken_oleva_ajo.json")));
     EXPECT_TRUE(QFileInfo(dir.file("dest/Arkistomo_raportit")).isDir());
 }
 
@@ -29,28 +31,40 @@ struct StateCase {
 TEST(LoadResumeState, JudgesStatusRecordsAndNextIndex) {
     const StateCase cases[] = {
         {"running at 0", R"({"status": "running", "records": [{}, {}], "next_index": 0})", true},
-        {"cancelled at 40 of 100 style", R"({"status": "cancelled", "records": [{}, {}], "next_index": 1})", true},
+        {"cancelled at 40 of 100 style",
+         R"({"status": "cancelled", "records": [{}, {}], "next_index": 1})", true},
         {"error", R"({"status": "error", "records": [{}], "next_index": 0})", true},
-        {"finished: next equals count", R"({"status": "running", "records": [{}, {}], "next_index": 2})", false},
+        {"finished: next equals count",
+         R"({"status": "running", "records": [{}, {}], "next_index": 2})", false},
         {"next beyond count", R"({"status": "running", "records": [{}], "next_index": 7})", false},
         {"other status", R"({"status": "done", "records": [{}], "next_index": 0})", false},
-        {"status in other case", R"({"status": "Running", "records": [{}], "next_index": 0})", false},
+        {"status in other case", R"({"status": "Running", "records": [{}], "next_index": 0})",
+         false},
         {"status not text", R"({"status": 1, "records": [{}], "next_index": 0})", false},
         {"status missing", R"({"records": [{}], "next_index": 0})", false},
-        {"records an object", R"({"status": "running", "records": {"a": 1}, "next_index": 0})", false},
+        {"records an object", R"({"status": "running", "records": {"a": 1}, "next_index": 0})",
+         false},
         {"records missing", R"({"status": "running", "next_index": 0})", false},
         {"no records left to do", R"({"status": "running", "records": []})", false},
-        {"records that are numbers are still a list", R"({"status": "running", "records": [1, 2, 3], "next_index": 2})", true},
+        {"records that are numbers are still a list",
+         R"({"status": "running", "records": [1, 2, 3], "next_index": 2})", true},
         {"next_index missing", R"({"status": "running", "records": [{}]})", true},
         {"next_index null", R"({"status": "running", "records": [{}], "next_index": null})", true},
-        {"next_index empty text", R"({"status": "running", "records": [{}], "next_index": ""})", true},
-        {"next_index as text", R"({"status": "running", "records": [{}, {}], "next_index": "1"})", true},
-        {"next_index abc", R"({"status": "running", "records": [{}, {}], "next_index": "abc"})", false},
+        {"next_index empty text", R"({"status": "running", "records": [{}], "next_index": ""})",
+         true},
+        {"next_index as text", R"({"status": "running", "records": [{}, {}], "next_index": "1"})",
+         true},
+        {"next_index abc", R"({"status": "running", "records": [{}, {}], "next_index": "abc"})",
+         false},
         {"next_index -5", R"({"status": "running", "records": [{}, {}], "next_index": -5})", false},
-        {"next_index text -5", R"({"status": "running", "records": [{}, {}], "next_index": "-5"})", false},
-        {"next_index a fraction", R"({"status": "running", "records": [{}, {}], "next_index": 1.5})", false},
-        {"next_index a flag", R"({"status": "running", "records": [{}, {}], "next_index": true})", false},
-        {"next_index huge", R"({"status": "running", "records": [{}], "next_index": 99999999999999999999})", false},
+        {"next_index text -5", R"({"status": "running", "records": [{}, {}], "next_index": "-5"})",
+         false},
+        {"next_index a fraction",
+         R"({"status": "running", "records": [{}, {}], "next_index": 1.5})", false},
+        {"next_index a flag", R"({"status": "running", "records": [{}, {}], "next_index": true})",
+         false},
+        {"next_index huge",
+         R"({"status": "running", "records": [{}], "next_index": 99999999999999999999})", false},
         {"top level array", R"([{"status": "running", "records": [{}]}])", false},
         {"truncated", R"({"status": "running", "records": [{}, {)", false},
         {"not UTF-8", "{\"status\": \"running\", \"records\": [{\"source\": \"\xE4\"}]}", false},
@@ -66,8 +80,11 @@ TEST(LoadResumeState, JudgesStatusRecordsAndNextIndex) {
 
 TEST(LoadResumeState, ReturnsTheStoredState) {
     TempFolder dir;
-    json state = {{"version", "2.0.1"}, {"status", "cancelled"}, {"records", json::array({1, 2})},
-                  {"next_index", 1}, {"cancelled_at", "2024-06-01T10:00:00"}};
+    json state = {{"version", "2.0.1"},
+                  {"status", "cancelled"},
+                  {"records", json::array({1, 2})},
+                  {"next_index", 1},
+                  {"cancelled_at", "2024-06-01T10:00:00"}};
     atomic_json_write(run_state_path(dir.path()), state);
     std::optional<json> loaded = load_resume_state(dir.path());
     ASSERT_TRUE(loaded);
@@ -86,12 +103,17 @@ TEST(LoadResumeState, NeverReadsALeftoverTemporaryAndMakesNoFolders) {
 
 TEST(StoredNextIndex, ReadsNumbersAndTextsOfWholeNumbers) {
     const std::pair<json, std::optional<std::int64_t>> cases[] = {
-        {json::object(), 0},          {json{{"next_index", nullptr}}, 0},
-        {json{{"next_index", ""}}, 0}, {json{{"next_index", 40}}, 40},
-        {json{{"next_index", " 12 "}}, 12}, {json{{"next_index", 3.0}}, 3},
-        {json{{"next_index", "x1"}}, std::nullopt}, {json{{"next_index", json::array()}}, std::nullopt},
+        {json::object(), 0},
+        {json{{"next_index", nullptr}}, 0},
+        {json{{"next_index", ""}}, 0},
+        {json{{"next_index", 40}}, 40},
+        {json{{"next_index", " 12 "}}, 12},
+        {json{{"next_index", 3.0}}, 3},
+        {json{{"next_index", "x1"}}, std::nullopt},
+        {json{{"next_index", json::array()}}, std::nullopt},
     };
-    for (const auto& [state, expected] : cases) EXPECT_EQ(stored_next_index(state), expected) << state.dump();
+    for (const auto& [state, expected] : cases)
+        EXPECT_EQ(stored_next_index(state), expected) << state.dump();
 }
 
 }  // namespace

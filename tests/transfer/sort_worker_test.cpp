@@ -117,7 +117,7 @@ TEST_F(SortRunTest, CopyKeepsContentTimesAndPermissionsAndLeavesReports) {
     const QStringList lines = csv_lines(*log.result->report_path);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[1].startsWith(QString::fromUtf8("Ohitettu,")));
-    EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8("Käyttäjän valinta: ohita, kun kuvausajankohta puuttuu")));
+    EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8(",\"Käyttäjän valinta: ohita, kun kuvausajankohta puuttuu\"")));
     EXPECT_TRUE(lines[2].startsWith("Kopioitu,"));
     EXPECT_TRUE(QFileInfo::exists(*log.result->html_report_path));
     ASSERT_EQ(log.progress.size(), 2u);  // once after the skip list, once per record

@@ -1,11 +1,12 @@
 #include "transfer/verification.h"
 
-#include "support/fixtures.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <filesystem>
 #include <system_error>
-#include <gtest/gtest.h>
+
+#include "support/fixtures.h"
 
 namespace arkistomo {
 namespace {
@@ -30,17 +31,20 @@ struct VerifyCase {
 TEST(VerifyTransferredFile, DecidesBySizeThenPolicy) {
     const QByteArray source = "0123456789";
     const VerifyCase cases[] = {
-        {"one byte short, size_mtime", "012345678", 0ns, VERIFY_SIZE_MTIME, false, VERIFY_SIZE_DIFFERS},
+        {"one byte short, size_mtime", "012345678", 0ns, VERIFY_SIZE_MTIME, false,
+         VERIFY_SIZE_DIFFERS},
         {"one byte short, sha256", "012345678", 0ns, VERIFY_SHA256, false, VERIFY_SIZE_DIFFERS},
         {"2.0 s apart", source, 2s, VERIFY_SIZE_MTIME, true, VERIFY_SIZE_MTIME_MATCH},
         {"exactly 2.1 s apart", source, 2100ms, VERIFY_SIZE_MTIME, true, VERIFY_SIZE_MTIME_MATCH},
         {"2.1 s earlier", source, -2100ms, VERIFY_SIZE_MTIME, true, VERIFY_SIZE_MTIME_MATCH},
         // Whole seconds would call this 2 s and pass it.
         {"2.15 s apart", source, 2150ms, VERIFY_SIZE_MTIME, false, VERIFY_MTIME_DIFFERS},
-        {"2.1 s and a microsecond", source, 2100001us, VERIFY_SIZE_MTIME, false, VERIFY_MTIME_DIFFERS},
+        {"2.1 s and a microsecond", source, 2100001us, VERIFY_SIZE_MTIME, false,
+         VERIFY_MTIME_DIFFERS},
         {"3 s apart, size_mtime", source, 3s, VERIFY_SIZE_MTIME, false, VERIFY_MTIME_DIFFERS},
         {"3 s apart, sha256 ignores time", source, 3s, VERIFY_SHA256, true, VERIFY_DIGEST_MATCHES},
-        {"other content, size_mtime", "0123456780", 0ns, VERIFY_SIZE_MTIME, true, VERIFY_SIZE_MTIME_MATCH},
+        {"other content, size_mtime", "0123456780", 0ns, VERIFY_SIZE_MTIME, true,
+         VERIFY_SIZE_MTIME_MATCH},
         {"other content, sha256", "0123456780", 0ns, VERIFY_SHA256, false, VERIFY_DIGEST_DIFFERS},
         {"unknown policy is size_mtime", "0123456780", 3s, "md5", false, VERIFY_MTIME_DIFFERS},
     };
@@ -51,7 +55,8 @@ TEST(VerifyTransferredFile, DecidesBySizeThenPolicy) {
         write_file(dir.file("b.jpg"), c.target_content);
         set_mtime(dir.file("a.jpg"), base);
         set_mtime(dir.file("b.jpg"), base + c.target_offset);
-        VerificationResult r = verify_transferred_file(dir.file("a.jpg"), dir.file("b.jpg"), c.policy);
+        VerificationResult r =
+            verify_transferred_file(dir.file("a.jpg"), dir.file("b.jpg"), c.policy);
         EXPECT_EQ(r.passed, c.passed) << c.label;
         EXPECT_EQ(r.text, c.text) << c.label;
     }
@@ -61,10 +66,11 @@ TEST(VerifyTransferredFile, ReadFailuresBecomeFailedResults) {
     TempFolder dir;
     write_file(dir.file("a.jpg"), "abc");
     // The system's own message for a missing file follows the prefix.
-    const QString no_file = VERIFY_STAT_FAILED.arg(
-        QString::fromStdString(std::make_error_code(std::errc::no_such_file_or_directory).message()));
+    const QString no_file = VERIFY_STAT_FAILED.arg(QString::fromStdString(
+        std::make_error_code(std::errc::no_such_file_or_directory).message()));
     for (const QString& policy : {VERIFY_SIZE_MTIME, VERIFY_SHA256}) {
-        VerificationResult r = verify_transferred_file(dir.file("a.jpg"), dir.file("gone.jpg"), policy);
+        VerificationResult r =
+            verify_transferred_file(dir.file("a.jpg"), dir.file("gone.jpg"), policy);
         EXPECT_FALSE(r.passed);
         EXPECT_EQ(r.text, no_file);
         r = verify_transferred_file(dir.file("gone.jpg"), dir.file("a.jpg"), policy);
@@ -73,7 +79,8 @@ TEST(VerifyTransferredFile, ReadFailuresBecomeFailedResults) {
 #ifdef Q_OS_LINUX
     // Both report size 0, but reading /proc/self/mem at offset 0 fails.
     write_file(dir.file("empty"), {});
-    VerificationResult r = verify_transferred_file("/proc/self/mem", dir.file("empty"), VERIFY_SHA256);
+    VerificationResult r =
+        verify_transferred_file("/proc/self/mem", dir.file("empty"), VERIFY_SHA256);
     EXPECT_FALSE(r.passed);
     EXPECT_EQ(r.text, QStringLiteral("SHA-256-tarkistus epäonnistui: Input/output error"));
 #endif
