@@ -442,6 +442,44 @@ TEST(MainWindow, UndoButtonFollowsAMoveManifestInTheDestination) {
     EXPECT_FALSE(h.ui().undo->isEnabled());
 }
 
+TEST(MainWindow, TargetsFollowTheCurrentOptions) {
+    WindowHarness h;
+    MediaRecord record;
+    record.media_type = MEDIA_VIDEO;
+    record.device_name = QStringLiteral("Sony a6700");
+    record.capture_date = LocalDateTime::from_parts(2024, 6, 23, 14, 28, 55);
+    h.ui().month_format->setCurrentIndex(1);     // "06 Kesäkuu (suositus)"
+    h.ui().device_grouping->setCurrentIndex(2);  // device, then year and month
+    h.ui().separate_media->setChecked(true);
+    EXPECT_EQ(h.window().build_target_for_record(record),
+              QDir::toNativeSeparators(QStringLiteral("Sony a6700/2024/06 Kesäkuu/Videot")));
+    record.capture_date.reset();
+    EXPECT_EQ(h.window().build_target_for_record(record),
+              QDir::toNativeSeparators(QStringLiteral("Päivämäärä epävarma/Sony a6700/Videot")));
+}
+
+TEST(MainWindow, OpenDestinationCreatesTheFolderOrReportsWhyNot) {
+    WindowHarness h;
+    h.window().open_destination();  // no destination: nothing happens
+    EXPECT_TRUE(h.opened().empty());
+    const QString nested = QDir(h.destination()).filePath(QStringLiteral("uusi/kansio"));
+    h.ui().destination->setText(nested);
+    h.window().open_destination();
+    ASSERT_EQ(h.opened().size(), 1u);
+    EXPECT_EQ(h.opened()[0], QDir::toNativeSeparators(nested));
+    EXPECT_TRUE(QFileInfo(nested).isDir());
+
+    const QString blocked = QDir(h.destination()).filePath(QStringLiteral("tiedosto/alla"));
+    write_file(QDir(h.destination()).filePath(QStringLiteral("tiedosto")), QByteArray("x"));
+    h.ui().destination->setText(blocked);
+    h.window().open_destination();
+    EXPECT_EQ(h.opened().size(), 1u);
+    ASSERT_EQ(h.dialogs().messages.size(), 1u);
+    EXPECT_EQ(h.dialogs().messages[0].kind, MessageKind::Error);
+    EXPECT_TRUE(h.dialogs().messages[0].text.startsWith(QStringLiteral("Kohteen avaaminen epäonnistui: ")));
+    EXPECT_GT(h.dialogs().messages[0].text.size(), QStringLiteral("Kohteen avaaminen epäonnistui: ").size());
+}
+
 TEST(MainWindow, ClosingDuringAScanDoesNotWaitForTheWorker) {
     WindowHarness h;
     for (int i = 0; i < 40; ++i) make_jpeg(h.src(QStringLiteral("kuva_%1.jpg").arg(i)), 64, 48, kSonyJune);

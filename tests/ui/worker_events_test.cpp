@@ -124,6 +124,15 @@ TEST(WindowEvents, ExactlyTheLimitGetsNoSuffix) {
     EXPECT_EQ(h.ui().status->text(), QStringLiteral("Esikatselu valmis: 1 000 tiedostoa löydetty."));
 }
 
+TEST(WindowEvents, AResultWithoutRecordsIsAnEmptyPreview) {
+    WindowHarness h;
+    h.window().events()->post(ScanDone{nullptr, h.window().current_signature()});
+    h.window().poll_events();
+    EXPECT_EQ(h.ui().status->text(), QStringLiteral("Esikatselu valmis: 0 tiedostoa löydetty."));
+    EXPECT_FALSE(h.ui().run->isEnabled());
+    EXPECT_EQ(h.window().workflow_step(), 2);
+}
+
 TEST(WindowEvents, HealthFollowsTheIssueCounts) {
     const struct {
         QStringList issues;
