@@ -21,6 +21,21 @@ namespace {
 
 using namespace arkistomo;
 
+// Prints every message instead of waiting for a click; says yes to questions.
+class PrintingDialogs : public Dialogs {
+public:
+    void show_message(MessageKind, const QString& title, const QString& text) override {
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
+    }
+    bool ask_yes_no(const QString& title, const QString& text) override {
+        show_message(MessageKind::Information, title, text);
+        return true;
+    }
+    std::optional<QString> ask_text(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> choose_folder(const QString&, const QString&) override { return {}; }
+    std::optional<QString> save_file(const SaveFileRequest&) override { return {}; }
+};
+
 void wait_until_idle(PhotoSorterApp& window) {
     QElapsedTimer clock;
     clock.start();
@@ -47,7 +62,9 @@ int main(int argc, char** argv) {
                              "[--advanced] [--utilities] [--select ROW] [--size WxH]\n");
         return 2;
     }
-    PhotoSorterApp window;
+    WindowServices services;
+    services.dialogs = std::make_shared<PrintingDialogs>();
+    PhotoSorterApp window(services);
     window.show();
     settle(300);
     for (int i = 2; i < args.size(); ++i) {

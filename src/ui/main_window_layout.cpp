@@ -1,14 +1,13 @@
 // The layout of the main window, built once from top to bottom: header
-// band, workflow steps, the folder group, the advanced settings, the action
-// row, the utilities, the review area, the video notice and the split pane.
+// band, workflow steps, the folder group, the action row, the review area,
+// the video notice and the split pane. The optional groups are in
+// main_window_groups.cpp.
 
 #include "catalogue/vocabulary.h"
-#include "settings/policies.h"
-#include "ui/flat_combo_box.h"
-#include "ui/flow_layout.h"
 #include "ui/main_window.h"
 #include "ui/preview_table.h"
 #include "ui/styles.h"
+#include "ui/widget_factory.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,71 +26,6 @@
 #include <QVBoxLayout>
 
 namespace arkistomo {
-
-namespace {
-
-QLabel* make_label(const QString& text, const char* role_name = nullptr, const char* name = nullptr) {
-    auto* label = new QLabel(text);
-    if (role_name) set_role(label, role_name);
-    if (name) label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QLabel* make_wrapping_label(const QString& text, const char* role_name, const char* name) {
-    QLabel* label = make_label(text, role_name, name);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
-
-QPushButton* make_button(const QString& text, const char* name, const char* role_name = nullptr) {
-    auto* button = new QPushButton(text);
-    button->setObjectName(QString::fromLatin1(name));
-    if (role_name) set_role(button, role_name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QComboBox* make_combo(const LabelMap& labels, const QString& default_key, int characters, const char* name) {
-    auto* combo = new FlatComboBox;
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setEditable(false);  // read-only: only the offered labels
-    for (const auto& entry : labels) combo->addItem(entry.second);
-    combo->setCurrentText(label_for_key(labels, default_key, default_key));
-    combo->setMinimumContentsLength(characters);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return combo;
-}
-
-QLineEdit* make_entry(const char* name, int characters = 0) {
-    auto* entry = new QLineEdit;
-    entry->setObjectName(QString::fromLatin1(name));
-    if (characters > 0) entry->setMinimumWidth(character_width(entry, characters) + 10);
-    return entry;
-}
-
-QCheckBox* make_check(const QString& text, const char* name, bool checked) {
-    auto* check = new QCheckBox(text);
-    check->setObjectName(QString::fromLatin1(name));
-    check->setChecked(checked);
-    return check;
-}
-
-QHBoxLayout* row_layout(QWidget* owner, int spacing) {
-    auto* layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QGroupBox* make_group(const QString& title, const char* name) {
-    auto* group = new QGroupBox(title);
-    group->setObjectName(QString::fromLatin1(name));
-    return group;
-}
-
-}  // namespace
 
 void PhotoSorterApp::build_ui() {
     auto* app_frame = new QWidget;
@@ -183,10 +117,7 @@ QWidget* PhotoSorterApp::build_steps() {
 
 QWidget* PhotoSorterApp::build_folder_group() {
     QGroupBox* group = make_group(QStringLiteral("1. Valitse kuvat ja kohde"), "folder_group");
-    auto* grid = new QGridLayout(group);
-    grid->setContentsMargins(12, 12, 12, 12);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(6);
+    auto* grid = grid_layout(group, 12, 12, 6);
     grid->setColumnStretch(1, 1);
 
     ui_.source = make_entry("source_entry");
@@ -257,105 +188,6 @@ QWidget* PhotoSorterApp::build_option_line() {
     return line;
 }
 
-QWidget* PhotoSorterApp::build_advanced_group() {
-    ui_.advanced = make_group(QStringLiteral("Lisäasetukset"), "advanced_group");
-    auto* grid = new QGridLayout(ui_.advanced);
-    grid->setContentsMargins(12, 12, 12, 12);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(6);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-
-    ui_.subfolders = make_check(QStringLiteral("Etsi myös alikansioista"), "subfolders_check", true);
-    ui_.only_new = make_check(QStringLiteral("Vain uudet: ohita täysin identtinen kohteesta"), "only_new_check", false);
-    ui_.separate_media = make_check(QStringLiteral("Erota kuvat ja videot omiin kansioihin"), "separate_media_check", false);
-    grid->addWidget(ui_.subfolders, 0, 0);
-    grid->addWidget(ui_.only_new, 0, 1, 1, 2);
-    grid->addWidget(ui_.separate_media, 0, 3);
-
-    ui_.default_device = make_entry("default_device_entry", 34);
-    ui_.default_device->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    ui_.alias_editor = make_button(QStringLiteral("Muokkaa laitenimiä…"), "alias_editor_button");
-    ui_.device_hint = make_wrapping_label(QString(), role::MUTED, "device_hint");
-    grid->addWidget(make_label(QStringLiteral("Lähdekansion oletuslaite:")), 1, 0);
-    grid->addWidget(ui_.default_device, 1, 1, Qt::AlignLeft);
-    grid->addWidget(ui_.alias_editor, 1, 2);
-    grid->addWidget(ui_.device_hint, 1, 3);
-
-    add_policy_line(grid, 2, QStringLiteral("Kun kuvausajankohta puuttuu:"), ui_.fallback, ui_.fallback_hint, "fallback");
-    add_policy_line(grid, 3, QStringLiteral("Samanniminen tiedosto:"), ui_.duplicate, ui_.duplicate_hint, "duplicate");
-    add_policy_line(grid, 4, QStringLiteral("Tiedostonimi kohteessa:"), ui_.rename, ui_.rename_hint, "rename");
-    add_policy_line(grid, 5, QStringLiteral("Kopioinnin varmennus:"), ui_.verify, ui_.verify_hint, "verify");
-    grid->addWidget(build_ffprobe_strip(), 6, 0, 1, 4);
-    grid->addWidget(build_filter_group(), 7, 0, 1, 4);
-    return ui_.advanced;
-}
-
-void PhotoSorterApp::add_policy_line(QGridLayout* grid, int row, const QString& caption, QComboBox*& combo,
-                                     QLabel*& hint, const char* name) {
-    struct Policy {
-        const LabelMap& labels;
-        const QString& default_key;
-    };
-    const QByteArray key(name);
-    const Policy policy = key == "fallback"    ? Policy{FALLBACK_LABELS(), FALLBACK_UNCERTAIN}
-                          : key == "duplicate" ? Policy{DUPLICATE_LABELS(), DUPLICATE_SHA256}
-                          : key == "rename"    ? Policy{RENAME_LABELS(), RENAME_ORIGINAL}
-                                               : Policy{VERIFY_LABELS(), VERIFY_SIZE_MTIME};
-    combo = make_combo(policy.labels, policy.default_key, 38, (key + "_combo").constData());
-    hint = make_wrapping_label(QString(), role::MUTED, (key + "_hint").constData());
-    grid->addWidget(make_label(caption), row, 0);
-    grid->addWidget(combo, row, 1, Qt::AlignLeft);
-    grid->addWidget(hint, row, 2, 1, 2);
-}
-
-QWidget* PhotoSorterApp::build_ffprobe_strip() {
-    ui_.ffprobe_strip = new QWidget;
-    ui_.ffprobe_strip->setObjectName(QStringLiteral("ffprobe_strip"));
-    auto* layout = row_layout(ui_.ffprobe_strip, 7);
-    ui_.ffprobe_status = make_wrapping_label(QString(), role::MUTED, "ffprobe_status_label");
-    ui_.ffprobe_status->setMaximumWidth(560);
-    ui_.ffprobe_recheck = make_button(QStringLiteral("Tarkista uudelleen"), "ffprobe_recheck_button");
-    ui_.ffprobe_help = make_button(QStringLiteral("FFprobe-asennusohje"), "ffprobe_help_button");
-    ui_.ffmpeg_download = make_button(QStringLiteral("Avaa FFmpegin lataussivu"), "ffmpeg_download_button");
-    layout->addWidget(ui_.ffprobe_status, 1);
-    layout->addStretch(1);
-    layout->addWidget(ui_.ffprobe_recheck);
-    layout->addWidget(ui_.ffprobe_help);
-    layout->addWidget(ui_.ffmpeg_download);
-    return ui_.ffprobe_strip;
-}
-
-QWidget* PhotoSorterApp::build_filter_group() {
-    QGroupBox* group = make_group(QStringLiteral("Tiedostosuodatus"), "filter_group");
-    auto* grid = new QGridLayout(group);
-    grid->setContentsMargins(8, 6, 8, 6);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(4);
-    grid->setColumnStretch(1, 1);
-
-    ui_.include_images = make_check(QStringLiteral("JPG, HEIC, PNG ym. kuvat"), "include_images_check", true);
-    ui_.include_raw = make_check(QStringLiteral("RAW-kuvat"), "include_raw_check", true);
-    ui_.include_videos = make_check(QStringLiteral("Videot"), "include_videos_check", true);
-    ui_.include_sidecars = make_check(QStringLiteral("XMP-oheistiedostot"), "include_sidecars_check", true);
-    auto* checks = new QHBoxLayout;
-    checks->setSpacing(12);
-    for (QCheckBox* check : {ui_.include_images, ui_.include_raw, ui_.include_videos, ui_.include_sidecars})
-        checks->addWidget(check);
-    checks->addStretch(1);
-    grid->addWidget(make_label(QStringLiteral("Käsittele:")), 0, 0);
-    grid->addLayout(checks, 0, 1);
-
-    ui_.excluded_folders = make_entry("excluded_folders_entry", 88);
-    ui_.excluded_folders->setText(DEFAULT_EXCLUDED_FOLDERS);
-    grid->addWidget(make_label(QStringLiteral("Ohita kansiot:")), 1, 0);
-    grid->addWidget(ui_.excluded_folders, 1, 1);
-    grid->addWidget(make_label(QStringLiteral("Erota nimet puolipisteellä. Esim. cache; .thumbnails; Temp"),
-                               role::MUTED, "excluded_folders_hint"),
-                    2, 1);
-    return group;
-}
-
 QWidget* PhotoSorterApp::build_action_row() {
     auto* row = new QWidget;
     auto* layout = row_layout(row, 8);
@@ -374,66 +206,6 @@ QWidget* PhotoSorterApp::build_action_row() {
     layout->addWidget(ui_.run);
     for (QPushButton* b : {ui_.problems, ui_.cancel, ui_.run}) b->setEnabled(false);
     return row;
-}
-
-QWidget* PhotoSorterApp::build_utilities_group() {
-    ui_.utilities = make_group(QStringLiteral("Lisätoiminnot"), "utilities_group");
-    auto* layout = new QHBoxLayout(ui_.utilities);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(16);
-
-    auto* tools = new QWidget;
-    auto* flow = new FlowLayout(tools, 8, 6);
-    const struct {
-        QPushButton** slot;
-        const char* text;
-        const char* name;
-        bool enabled;
-    } buttons[] = {
-        {&ui_.fix_dates, "Korjaa valittujen tiedot…", "fix_dates_button", false},
-        {&ui_.test_run, "Testaa ensin…", "test_run_button", false},
-        {&ui_.target_tree, "Näytä kohderakenne", "target_tree_button", false},
-        {&ui_.conflicts, "Tarkista kohderistiriidat", "conflicts_button", false},
-        {&ui_.duplicates, "Etsi kaksoiskappaleet", "duplicates_button", false},
-        {&ui_.open_destination, "Avaa kohdekansio", "open_destination_button", false},
-        {&ui_.utilities_help, "Ohje", "utilities_help_button", true},
-        {&ui_.html_report, "Avaa HTML-raportti", "html_report_button", false},
-        {&ui_.similar, "Etsi lähes samat kuvat", "similar_button", false},
-        {&ui_.history, "Ajohistoria…", "history_button", false},
-        {&ui_.resume, "Jatka keskeytynyttä ajoa", "resume_button", false},
-        {&ui_.error_report, "Luo virheraportti…", "error_report_button", true},
-    };
-    for (const auto& b : buttons) {
-        *b.slot = make_button(QString::fromUtf8(b.text), b.name);
-        (*b.slot)->setEnabled(b.enabled);
-        flow->addWidget(*b.slot);
-    }
-    layout->addWidget(tools, 1);
-    layout->addWidget(build_profile_block(), 0, Qt::AlignTop);
-    return ui_.utilities;
-}
-
-QWidget* PhotoSorterApp::build_profile_block() {
-    auto* block = new QWidget;
-    auto* layout = row_layout(block, 5);
-    ui_.profile = new FlatComboBox;
-    ui_.profile->setObjectName(QStringLiteral("profile_combo"));
-    ui_.profile->setEditable(false);
-    ui_.profile->setMinimumContentsLength(22);
-    ui_.profile->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ui_.profile_load = make_button(QStringLiteral("Lataa"), "profile_load_button");
-    ui_.profile_save = make_button(QStringLiteral("Tallenna työnkulku"), "profile_save_button");
-    ui_.profile_delete = make_button(QStringLiteral("Poista"), "profile_delete_button");
-    ui_.undo = make_button(QStringLiteral("Kumoa viimeisin siirto"), "undo_button");
-    ui_.undo->setEnabled(false);
-    layout->addWidget(make_label(QStringLiteral("Työnkulku:")));
-    layout->addWidget(ui_.profile);
-    layout->addWidget(ui_.profile_load);
-    layout->addWidget(ui_.profile_save);
-    layout->addWidget(ui_.profile_delete);
-    layout->addSpacing(11);
-    layout->addWidget(ui_.undo);
-    return block;
 }
 
 QWidget* PhotoSorterApp::build_review_area() {
@@ -523,19 +295,6 @@ QWidget* PhotoSorterApp::build_selected_panel() {
     column->addWidget(ui_.open_target);
     column->addStretch(1);
     return ui_.selected;
-}
-
-void PhotoSorterApp::collect_config_widgets() {
-    config_widgets_ = {ui_.source,         ui_.choose_source,    ui_.destination,   ui_.choose_destination,
-                       ui_.copy_mode,      ui_.move_mode,        ui_.subfolders,    ui_.structure,
-                       ui_.month_format,   ui_.device_grouping,  ui_.separate_media, ui_.default_device,
-                       ui_.alias_editor,   ui_.fallback,         ui_.duplicate,     ui_.rename,
-                       ui_.verify,         ui_.only_new,         ui_.scan,          ui_.import_new,
-                       ui_.profile,        ui_.profile_load,     ui_.profile_save,  ui_.profile_delete,
-                       ui_.advanced_toggle, ui_.utilities_toggle, ui_.utilities_help,
-                       ui_.include_images, ui_.include_raw,      ui_.include_videos, ui_.include_sidecars,
-                       ui_.excluded_folders, ui_.similar,        ui_.history,       ui_.resume,
-                       ui_.error_report};
 }
 
 }  // namespace arkistomo
