@@ -4,6 +4,7 @@
 #include "catalogue/vocabulary.h"
 #include "support/fixtures.h"
 
+#include <QImageReader>
 #include <gtest/gtest.h>
 
 namespace arkistomo {
@@ -29,6 +30,19 @@ TEST(Thumbnail, FitsIntoTheBoxAndNeverEnlarges) {
         make_jpeg(path, c.width, c.height);
         EXPECT_EQ(load_image_thumbnail(path, THUMBNAIL_SIZE).size(), c.expected) << c.width << "x" << c.height;
     }
+}
+
+TEST(Thumbnail, IsDecodedAtItsOwnSizeNotAtThePictures) {
+    test::TempFolder tmp;
+    const QString path = tmp.file(QStringLiteral("suuri.jpg"));
+    make_jpeg(path, 2400, 1600);
+    // With a 1 MB limit Qt refuses to decode this picture whole (15 MB);
+    // only a decoder that shrinks while decoding stays under it.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);
+    const QImage thumbnail = load_image_thumbnail(path, THUMBNAIL_SIZE);
+    QImageReader::setAllocationLimit(limit);
+    EXPECT_EQ(thumbnail.size(), QSize(280, 187));
 }
 
 TEST(Thumbnail, TurnsTheImageUprightByItsOrientation) {
