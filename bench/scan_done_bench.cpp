@@ -4,17 +4,17 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/scan_done_bench [records] [rounds]
 
-#include "catalogue/scan_summary.h"
-#include "catalogue/vocabulary.h"
-#include "ui/main_window.h"
-#include "ui/preview_table.h"
-
 #include <QApplication>
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
+
+#include "catalogue/scan_summary.h"
+#include "catalogue/vocabulary.h"
+#include "ui/main_window.h"
+#include "ui/preview_table.h"
 
 namespace {
 
@@ -23,15 +23,20 @@ using Clock = std::chrono::steady_clock;
 
 std::shared_ptr<ScanResult> synthetic_result(int count) {
     auto result = std::make_shared<ScanResult>();
-    const QString devices[] = {QStringLiteral("Sony a6700"), QStringLiteral("Google Pixel 7"), UNKNOWN_DEVICE};
+    const QString devices[] = {QStringLiteral("Sony a6700"), QStringLiteral("Google Pixel 7"),
+                               UNKNOWN_DEVICE};
     for (int i = 0; i < count; ++i) {
         auto record = std::make_shared<MediaRecord>();
-        record->source = QStringLiteral("/kuvat/kansio_%1/IMG_%2.JPG").arg(i / 500).arg(i, 6, 10, QLatin1Char('0'));
+        record->source = QStringLiteral("/kuvat/kansio_%1/IMG_%2.JPG")
+                             .arg(i / 500)
+                             .arg(i, 6, 10, QLatin1Char('0'));
         record->media_type = i % 10 == 0 ? MEDIA_VIDEO : MEDIA_IMAGE;
-        record->capture_date = LocalDateTime::from_parts(2015 + i % 10, 1 + i % 12, 1 + i % 28, 12, 0, 0);
+        record->capture_date =
+            LocalDateTime::from_parts(2015 + i % 10, 1 + i % 12, 1 + i % 28, 12, 0, 0);
         record->date_source = DATE_SOURCE_EXIF;
         record->device_name = devices[i % 3];
-        record->relative_target = QStringLiteral("%1/%2").arg(2015 + i % 10).arg(1 + i % 12, 2, 10, QLatin1Char('0'));
+        record->relative_target =
+            QStringLiteral("%1/%2").arg(2015 + i % 10).arg(1 + i % 12, 2, 10, QLatin1Char('0'));
         record->size_bytes = 3'000'000 + i;
         if (i % 7 == 0) record->add_issue(ISSUE_UNKNOWN_DEVICE);
         if (i % 13 == 0) record->add_issue(ISSUE_DUPLICATE_NAME);
@@ -84,8 +89,11 @@ int main(int argc, char** argv) {
     }
     std::printf("records: %d, table rows: %d, rounds: %d (medians)\n", count,
                 window.widgets().table->topLevelItemCount(), rounds);
-    std::printf("scan_done handler (table + summary + health + review card): %.1f ms\n", median(handler));
-    std::printf("  of which the summary text alone:                          %.1f ms\n", median(summary));
-    std::printf("first paint after the handler:                              %.1f ms\n", median(table));
+    std::printf("scan_done handler (table + summary + health + review card): %.1f ms\n",
+                median(handler));
+    std::printf("  of which the summary text alone:                          %.1f ms\n",
+                median(summary));
+    std::printf("first paint after the handler:                              %.1f ms\n",
+                median(table));
     return 0;
 }

@@ -4,15 +4,15 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/thumbnail_bench [width] [height]
 
-#include "catalogue/vocabulary.h"
-#include "ui/thumbnail.h"
-
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+
+#include "catalogue/vocabulary.h"
+#include "ui/thumbnail.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < width; ++x) line[x] = qRgb(x * 255 / width, y * 255 / height, (x ^ y) & 0xff);
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb(x * 255 / width, y * 255 / height, (x ^ y) & 0xff);
     }
     if (!picture.save(path, "JPEG", 90)) return 1;
     picture = QImage();
@@ -50,8 +51,10 @@ int main(int argc, char** argv) {
     const QImage full = reader.read().scaled(arkistomo::THUMBNAIL_SIZE, arkistomo::THUMBNAIL_SIZE,
                                              Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const double full_decode = ms_since(start);
-    std::printf("%d x %d JPEG -> %d x %d thumbnail\n", width, height, thumbnail.width(), thumbnail.height());
+    std::printf("%d x %d JPEG -> %d x %d thumbnail\n", width, height, thumbnail.width(),
+                thumbnail.height());
     std::printf("decoded at thumbnail size: %.0f ms\n", scaled_decode);
-    std::printf("decoded whole, then scaled: %.0f ms (%d x %d)\n", full_decode, full.width(), full.height());
+    std::printf("decoded whole, then scaled: %.0f ms (%d x %d)\n", full_decode, full.width(),
+                full.height());
     return 0;
 }

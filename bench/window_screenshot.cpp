@@ -5,9 +5,6 @@
 //       [--source DIR --destination DIR] [--advanced] [--utilities] [--select ROW]
 //       [--size WxH]
 
-#include "ui/background_work.h"
-#include "ui/main_window.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -16,6 +13,9 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <cstdio>
+
+#include "ui/background_work.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -31,7 +31,9 @@ public:
         show_message(MessageKind::Information, title, text);
         return true;
     }
-    std::optional<QString> ask_text(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> ask_text(const QString&, const QString&, const QString&) override {
+        return {};
+    }
     std::optional<QString> choose_folder(const QString&, const QString&) override { return {}; }
     std::optional<QString> save_file(const SaveFileRequest&) override { return {}; }
 };
@@ -58,8 +60,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: window_screenshot OUT.png [--source DIR --destination DIR] "
-                             "[--advanced] [--utilities] [--select ROW] [--size WxH]\n");
+        std::fprintf(stderr,
+                     "usage: window_screenshot OUT.png [--source DIR --destination DIR] "
+                     "[--advanced] [--utilities] [--select ROW] [--size WxH]\n");
         return 2;
     }
     WindowServices services;
@@ -74,7 +77,8 @@ int main(int argc, char** argv) {
             const QStringList parts = args[++i].split(QLatin1Char('x'));
             window.resize(parts.value(0).toInt(), parts.value(1).toInt());
         }
-        if (args[i] == QLatin1String("--source") && i + 1 < args.size()) window.widgets().source->setText(args[++i]);
+        if (args[i] == QLatin1String("--source") && i + 1 < args.size())
+            window.widgets().source->setText(args[++i]);
         if (args[i] == QLatin1String("--destination") && i + 1 < args.size())
             window.widgets().destination->setText(args[++i]);
     }
@@ -89,8 +93,9 @@ int main(int argc, char** argv) {
     }
     settle(300);
     const QLabel* image = window.widgets().image;
-    std::printf("thumbnail area %dx%d, pixmap %dx%d, text \"%s\"\n", image->width(), image->height(),
-                image->pixmap().width(), image->pixmap().height(), qPrintable(image->text()));
+    std::printf("thumbnail area %dx%d, pixmap %dx%d, text \"%s\"\n", image->width(),
+                image->height(), image->pixmap().width(), image->pixmap().height(),
+                qPrintable(image->text()));
     const bool saved = window.grab().save(args[1]);
     std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(args[1]));
     if (background_work_running()) std::_Exit(saved ? 0 : 1);

@@ -1,10 +1,5 @@
 // Entry point of the desktop application.
 
-#include "catalogue/image_support.h"
-#include "catalogue/vocabulary.h"
-#include "ui/background_work.h"
-#include "ui/main_window.h"
-
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -12,6 +7,11 @@
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+
+#include "catalogue/image_support.h"
+#include "catalogue/vocabulary.h"
+#include "ui/background_work.h"
+#include "ui/main_window.h"
 
 namespace {
 

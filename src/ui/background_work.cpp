@@ -38,9 +38,7 @@ void start_background_work(std::function<void()> job) {
     }).detach();
 }
 
-bool background_work_running() {
-    return running_jobs().load() > 0;
-}
+bool background_work_running() { return running_jobs().load() > 0; }
 
 bool wait_for_background_work(int timeout_ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);

@@ -12,9 +12,12 @@ namespace {
 
 QMessageBox::Icon icon_for(MessageKind kind) {
     switch (kind) {
-        case MessageKind::Warning: return QMessageBox::Warning;
-        case MessageKind::Error: return QMessageBox::Critical;
-        case MessageKind::Information: break;
+        case MessageKind::Warning:
+            return QMessageBox::Warning;
+        case MessageKind::Error:
+            return QMessageBox::Critical;
+        case MessageKind::Information:
+            break;
     }
     return QMessageBox::Information;
 }
@@ -28,7 +31,8 @@ void QtDialogs::show_message(MessageKind kind, const QString& title, const QStri
 }
 
 bool QtDialogs::ask_yes_no(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent_);
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                    parent_);
     // The buttons speak the language of the rest of the window.
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Kyllä"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Ei"));
@@ -56,7 +60,8 @@ std::optional<QString> QtDialogs::save_file(const SaveFileRequest& request) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!request.default_extension.isEmpty())
-        dialog.setDefaultSuffix(request.default_extension.mid(request.default_extension.startsWith('.') ? 1 : 0));
+        dialog.setDefaultSuffix(
+            request.default_extension.mid(request.default_extension.startsWith('.') ? 1 : 0));
     dialog.selectFile(request.default_name);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return QDir::toNativeSeparators(dialog.selectedFiles().first());

@@ -4,12 +4,12 @@
 // driven by a test that scripts the answers and reads what was shown.
 // Only for the user-interface thread.
 
-#include "catalogue/vocabulary.h"
-#include "planning/folder_validation.h"
-
 #include <QPointer>
 #include <QString>
 #include <optional>
+
+#include "catalogue/vocabulary.h"
+#include "planning/folder_validation.h"
 
 class QWidget;
 
@@ -39,12 +39,15 @@ public:
     virtual std::optional<QString> ask_text(const QString& title, const QString& prompt,
                                             const QString& initial) = 0;
     /// A folder chooser; nothing when cancelled.
-    virtual std::optional<QString> choose_folder(const QString& title, const QString& start_folder) = 0;
+    virtual std::optional<QString> choose_folder(const QString& title,
+                                                 const QString& start_folder) = 0;
     /// A save-as dialog; nothing when cancelled.
     virtual std::optional<QString> save_file(const SaveFileRequest& request) = 0;
 
     // The usual boxes, titled with the program's name.
-    void information(const QString& text) { show_message(MessageKind::Information, APP_TITLE, text); }
+    void information(const QString& text) {
+        show_message(MessageKind::Information, APP_TITLE, text);
+    }
     void warning(const QString& text) { show_message(MessageKind::Warning, APP_TITLE, text); }
     void error(const QString& text) { show_message(MessageKind::Error, APP_TITLE, text); }
     bool ask(const QString& text) { return ask_yes_no(APP_TITLE, text); }
@@ -59,7 +62,8 @@ public:
     bool ask_yes_no(const QString& title, const QString& text) override;
     std::optional<QString> ask_text(const QString& title, const QString& prompt,
                                     const QString& initial) override;
-    std::optional<QString> choose_folder(const QString& title, const QString& start_folder) override;
+    std::optional<QString> choose_folder(const QString& title,
+                                         const QString& start_folder) override;
     std::optional<QString> save_file(const SaveFileRequest& request) override;
 
 private:

@@ -5,9 +5,7 @@
 
 namespace arkistomo {
 
-FlatComboBox::FlatComboBox(QWidget* parent) : QComboBox(parent) {
-    setEditable(false);
-}
+FlatComboBox::FlatComboBox(QWidget* parent) : QComboBox(parent) { setEditable(false); }
 
 void FlatComboBox::paintEvent(QPaintEvent* event) {
     QComboBox::paintEvent(event);
@@ -16,7 +14,8 @@ void FlatComboBox::paintEvent(QPaintEvent* event) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(isEnabled() ? QColor(0x15, 0x5b, 0x6b) : QColor(0x9b, 0xb8, 0xc2));
     const QPointF centre(width() - 11.0, height() / 2.0 + 1.0);
-    painter.drawPolygon(QPolygonF({centre + QPointF(-4.5, -2.5), centre + QPointF(4.5, -2.5), centre + QPointF(0, 2.5)}));
+    painter.drawPolygon(QPolygonF(
+        {centre + QPointF(-4.5, -2.5), centre + QPointF(4.5, -2.5), centre + QPointF(0, 2.5)}));
 }
 
 }  // namespace arkistomo

@@ -6,7 +6,9 @@
 namespace arkistomo {
 
 FlowLayout::FlowLayout(QWidget* parent, int horizontal_spacing, int vertical_spacing)
-    : QLayout(parent), horizontal_spacing_(horizontal_spacing), vertical_spacing_(vertical_spacing) {
+    : QLayout(parent),
+      horizontal_spacing_(horizontal_spacing),
+      vertical_spacing_(vertical_spacing) {
     setContentsMargins(0, 0, 0, 0);
 }
 
@@ -26,9 +28,7 @@ QLayoutItem* FlowLayout::takeAt(int index) {
 Qt::Orientations FlowLayout::expandingDirections() const { return {}; }
 bool FlowLayout::hasHeightForWidth() const { return true; }
 
-int FlowLayout::heightForWidth(int width) const {
-    return arrange(QRect(0, 0, width, 0), false);
-}
+int FlowLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
 
 QSize FlowLayout::minimumSize() const {
     QSize size;

@@ -2,16 +2,16 @@
 
 #include "ui/main_window.h"
 
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QPushButton>
+
 #include "catalogue/vocabulary.h"
 #include "transfer/move_manifest.h"
 #include "transfer/run_history.h"
 #include "transfer/run_state.h"
 #include "ui/desktop_open.h"
 #include "ui/styles.h"
-
-#include <QCloseEvent>
-#include <QComboBox>
-#include <QPushButton>
 
 namespace arkistomo {
 

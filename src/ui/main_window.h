@@ -8,14 +8,6 @@
 // their inputs, the shared cancel flag and a shared pointer to a queue; they
 // never see the window.
 
-#include "catalogue/device_names.h"
-#include "catalogue/media_record.h"
-#include "catalogue/scan_worker.h"
-#include "ui/dialogs.h"
-#include "ui/main_window_widgets.h"
-#include "ui/option_values.h"
-#include "ui/worker_events.h"
-
 #include <QMainWindow>
 #include <QPixmap>
 #include <QTimer>
@@ -24,6 +16,14 @@
 #include <memory>
 #include <optional>
 #include <set>
+
+#include "catalogue/device_names.h"
+#include "catalogue/media_record.h"
+#include "catalogue/scan_worker.h"
+#include "ui/dialogs.h"
+#include "ui/main_window_widgets.h"
+#include "ui/option_values.h"
+#include "ui/worker_events.h"
 
 class QGridLayout;
 
@@ -186,7 +186,8 @@ private:
     void handle_event(const ScanCancelled& event);
     void handle_event(const WorkerError& event);
     void handle_tool_event(const std::monostate& event);
-    void accept_scan_result(const std::shared_ptr<ScanResult>& result, const PreviewSignature& signature);
+    void accept_scan_result(const std::shared_ptr<ScanResult>& result,
+                            const PreviewSignature& signature);
 
     MainWindowWidgets ui_;
     std::shared_ptr<Dialogs> dialogs_;

@@ -1,19 +1,17 @@
 // Draining the two worker event queues and reacting to each event.
 
+#include <QDebug>
+
 #include "catalogue/formatting.h"
 #include "catalogue/scan_summary.h"
 #include "ui/main_window.h"
 #include "ui/preview_table.h"
 
-#include <QDebug>
-
 namespace arkistomo {
 
 namespace {
 
-double percent(int current, int total) {
-    return total > 0 ? 100.0 * current / total : 0.0;
-}
+double percent(int current, int total) { return total > 0 ? 100.0 * current / total : 0.0; }
 
 // Runs one handler; a failing handler costs its own event, never the poll.
 template <typename Handler>
@@ -27,19 +25,27 @@ void guarded(Handler&& handler) {
     }
 }
 
+// Starts the poll's timer again however the drain ends, so polling never
+// stops while the window exists.
+struct RearmOnExit {
+    QTimer& timer;
+    int interval_ms;
+    ~RearmOnExit() { timer.start(interval_ms); }
+};
+
 }  // namespace
 
 void PhotoSorterApp::poll_events() {
+    const RearmOnExit rearm{poll_timer_, 100};
     // Events posted while a handler runs are taken in the same drain.
     while (std::optional<WorkerEvent> event = events_->try_take())
         guarded([&] { std::visit([this](const auto& e) { handle_event(e); }, *event); });
-    poll_timer_.start(100);
 }
 
 void PhotoSorterApp::poll_tool_events() {
+    const RearmOnExit rearm{tool_poll_timer_, 150};
     while (std::optional<ToolEvent> event = tool_events_->try_take())
         guarded([&] { std::visit([this](const auto& e) { handle_tool_event(e); }, *event); });
-    tool_poll_timer_.start(150);
 }
 
 void PhotoSorterApp::handle_event(const ScanCollecting& event) {
@@ -56,10 +62,12 @@ void PhotoSorterApp::handle_event(const ScanProgress& event) {
 void PhotoSorterApp::handle_event(const ScanDone& event) {
     if (event.signature != current_signature()) {
         set_busy(false);
-        invalidate_preview(QStringLiteral("Asetuksia muutettiin skannauksen aikana – tee uusi esikatselu."));
+        invalidate_preview(
+            QStringLiteral("Asetuksia muutettiin skannauksen aikana – tee uusi esikatselu."));
         return;
     }
-    accept_scan_result(event.result ? event.result : std::make_shared<ScanResult>(), event.signature);
+    accept_scan_result(event.result ? event.result : std::make_shared<ScanResult>(),
+                       event.signature);
 }
 
 void PhotoSorterApp::accept_scan_result(const std::shared_ptr<ScanResult>& result,
@@ -70,7 +78,8 @@ void PhotoSorterApp::accept_scan_result(const std::shared_ptr<ScanResult>& resul
     preview_signature_ = signature;
     fill_preview_table(ui_.table, records_);
 
-    QString status = QStringLiteral("Esikatselu valmis: %1 tiedostoa löydetty.").arg(format_number(result->total_media));
+    QString status = QStringLiteral("Esikatselu valmis: %1 tiedostoa löydetty.")
+                         .arg(format_number(result->total_media));
     if (records_.size() > static_cast<std::size_t>(PREVIEW_LIMIT))
         status += QStringLiteral(" Taulukossa näkyy ensimmäiset %1 riviä.").arg(PREVIEW_LIMIT);
     set_status(status);

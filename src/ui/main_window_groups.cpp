@@ -2,14 +2,6 @@
 // strip and the file filter) and the utilities; and the list of controls
 // that a running operation disables.
 
-#include "catalogue/vocabulary.h"
-#include "settings/policies.h"
-#include "ui/flat_combo_box.h"
-#include "ui/flow_layout.h"
-#include "ui/main_window.h"
-#include "ui/styles.h"
-#include "ui/widget_factory.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -20,6 +12,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "catalogue/vocabulary.h"
+#include "settings/policies.h"
+#include "ui/flat_combo_box.h"
+#include "ui/flow_layout.h"
+#include "ui/main_window.h"
+#include "ui/styles.h"
+#include "ui/widget_factory.h"
+
 namespace arkistomo {
 
 QWidget* PhotoSorterApp::build_advanced_group() {
@@ -28,9 +28,12 @@ QWidget* PhotoSorterApp::build_advanced_group() {
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
-    ui_.subfolders = make_check(QStringLiteral("Etsi myös alikansioista"), "subfolders_check", true);
-    ui_.only_new = make_check(QStringLiteral("Vain uudet: ohita täysin identtinen kohteesta"), "only_new_check", false);
-    ui_.separate_media = make_check(QStringLiteral("Erota kuvat ja videot omiin kansioihin"), "separate_media_check", false);
+    ui_.subfolders =
+        make_check(QStringLiteral("Etsi myös alikansioista"), "subfolders_check", true);
+    ui_.only_new = make_check(QStringLiteral("Vain uudet: ohita täysin identtinen kohteesta"),
+                              "only_new_check", false);
+    ui_.separate_media = make_check(QStringLiteral("Erota kuvat ja videot omiin kansioihin"),
+                                    "separate_media_check", false);
     grid->addWidget(ui_.subfolders, 0, 0);
     grid->addWidget(ui_.only_new, 0, 1, 1, 2);
     grid->addWidget(ui_.separate_media, 0, 3);
@@ -44,17 +47,21 @@ QWidget* PhotoSorterApp::build_advanced_group() {
     grid->addWidget(ui_.alias_editor, 1, 2);
     grid->addWidget(ui_.device_hint, 1, 3);
 
-    add_policy_line(grid, 2, QStringLiteral("Kun kuvausajankohta puuttuu:"), ui_.fallback, ui_.fallback_hint, "fallback");
-    add_policy_line(grid, 3, QStringLiteral("Samanniminen tiedosto:"), ui_.duplicate, ui_.duplicate_hint, "duplicate");
-    add_policy_line(grid, 4, QStringLiteral("Tiedostonimi kohteessa:"), ui_.rename, ui_.rename_hint, "rename");
-    add_policy_line(grid, 5, QStringLiteral("Kopioinnin varmennus:"), ui_.verify, ui_.verify_hint, "verify");
+    add_policy_line(grid, 2, QStringLiteral("Kun kuvausajankohta puuttuu:"), ui_.fallback,
+                    ui_.fallback_hint, "fallback");
+    add_policy_line(grid, 3, QStringLiteral("Samanniminen tiedosto:"), ui_.duplicate,
+                    ui_.duplicate_hint, "duplicate");
+    add_policy_line(grid, 4, QStringLiteral("Tiedostonimi kohteessa:"), ui_.rename, ui_.rename_hint,
+                    "rename");
+    add_policy_line(grid, 5, QStringLiteral("Kopioinnin varmennus:"), ui_.verify, ui_.verify_hint,
+                    "verify");
     grid->addWidget(build_ffprobe_strip(), 6, 0, 1, 4);
     grid->addWidget(build_filter_group(), 7, 0, 1, 4);
     return ui_.advanced;
 }
 
-void PhotoSorterApp::add_policy_line(QGridLayout* grid, int row, const QString& caption, QComboBox*& combo,
-                                     QLabel*& hint, const char* name) {
+void PhotoSorterApp::add_policy_line(QGridLayout* grid, int row, const QString& caption,
+                                     QComboBox*& combo, QLabel*& hint, const char* name) {
     struct Policy {
         const LabelMap& labels;
         const QString& default_key;
@@ -77,9 +84,11 @@ QWidget* PhotoSorterApp::build_ffprobe_strip() {
     auto* layout = row_layout(ui_.ffprobe_strip, 7);
     ui_.ffprobe_status = make_wrapping_label(QString(), role::MUTED, "ffprobe_status_label");
     ui_.ffprobe_status->setMaximumWidth(560);
-    ui_.ffprobe_recheck = make_button(QStringLiteral("Tarkista uudelleen"), "ffprobe_recheck_button");
+    ui_.ffprobe_recheck =
+        make_button(QStringLiteral("Tarkista uudelleen"), "ffprobe_recheck_button");
     ui_.ffprobe_help = make_button(QStringLiteral("FFprobe-asennusohje"), "ffprobe_help_button");
-    ui_.ffmpeg_download = make_button(QStringLiteral("Avaa FFmpegin lataussivu"), "ffmpeg_download_button");
+    ui_.ffmpeg_download =
+        make_button(QStringLiteral("Avaa FFmpegin lataussivu"), "ffmpeg_download_button");
     layout->addWidget(ui_.ffprobe_status, 1);
     layout->addStretch(1);
     layout->addWidget(ui_.ffprobe_recheck);
@@ -93,13 +102,16 @@ QWidget* PhotoSorterApp::build_filter_group() {
     auto* grid = grid_layout(group, 8, 6, 4);
     grid->setColumnStretch(1, 1);
 
-    ui_.include_images = make_check(QStringLiteral("JPG, HEIC, PNG ym. kuvat"), "include_images_check", true);
+    ui_.include_images =
+        make_check(QStringLiteral("JPG, HEIC, PNG ym. kuvat"), "include_images_check", true);
     ui_.include_raw = make_check(QStringLiteral("RAW-kuvat"), "include_raw_check", true);
     ui_.include_videos = make_check(QStringLiteral("Videot"), "include_videos_check", true);
-    ui_.include_sidecars = make_check(QStringLiteral("XMP-oheistiedostot"), "include_sidecars_check", true);
+    ui_.include_sidecars =
+        make_check(QStringLiteral("XMP-oheistiedostot"), "include_sidecars_check", true);
     auto* checks = new QHBoxLayout;
     checks->setSpacing(12);
-    for (QCheckBox* check : {ui_.include_images, ui_.include_raw, ui_.include_videos, ui_.include_sidecars})
+    for (QCheckBox* check :
+         {ui_.include_images, ui_.include_raw, ui_.include_videos, ui_.include_sidecars})
         checks->addWidget(check);
     checks->addStretch(1);
     grid->addWidget(make_label(QStringLiteral("Käsittele:")), 0, 0);
@@ -109,9 +121,10 @@ QWidget* PhotoSorterApp::build_filter_group() {
     ui_.excluded_folders->setText(DEFAULT_EXCLUDED_FOLDERS);
     grid->addWidget(make_label(QStringLiteral("Ohita kansiot:")), 1, 0);
     grid->addWidget(ui_.excluded_folders, 1, 1);
-    grid->addWidget(make_label(QStringLiteral("Erota nimet puolipisteellä. Esim. cache; .thumbnails; Temp"),
-                               role::MUTED, "excluded_folders_hint"),
-                    2, 1);
+    grid->addWidget(
+        make_label(QStringLiteral("Erota nimet puolipisteellä. Esim. cache; .thumbnails; Temp"),
+                   role::MUTED, "excluded_folders_hint"),
+        2, 1);
     return group;
 }
 
@@ -176,15 +189,41 @@ QWidget* PhotoSorterApp::build_profile_block() {
 }
 
 void PhotoSorterApp::collect_config_widgets() {
-    config_widgets_ = {ui_.source,         ui_.choose_source,    ui_.destination,   ui_.choose_destination,
-                       ui_.copy_mode,      ui_.move_mode,        ui_.subfolders,    ui_.structure,
-                       ui_.month_format,   ui_.device_grouping,  ui_.separate_media, ui_.default_device,
-                       ui_.alias_editor,   ui_.fallback,         ui_.duplicate,     ui_.rename,
-                       ui_.verify,         ui_.only_new,         ui_.scan,          ui_.import_new,
-                       ui_.profile,        ui_.profile_load,     ui_.profile_save,  ui_.profile_delete,
-                       ui_.advanced_toggle, ui_.utilities_toggle, ui_.utilities_help,
-                       ui_.include_images, ui_.include_raw,      ui_.include_videos, ui_.include_sidecars,
-                       ui_.excluded_folders, ui_.similar,        ui_.history,       ui_.resume,
+    config_widgets_ = {ui_.source,
+                       ui_.choose_source,
+                       ui_.destination,
+                       ui_.choose_destination,
+                       ui_.copy_mode,
+                       ui_.move_mode,
+                       ui_.subfolders,
+                       ui_.structure,
+                       ui_.month_format,
+                       ui_.device_grouping,
+                       ui_.separate_media,
+                       ui_.default_device,
+                       ui_.alias_editor,
+                       ui_.fallback,
+                       ui_.duplicate,
+                       ui_.rename,
+                       ui_.verify,
+                       ui_.only_new,
+                       ui_.scan,
+                       ui_.import_new,
+                       ui_.profile,
+                       ui_.profile_load,
+                       ui_.profile_save,
+                       ui_.profile_delete,
+                       ui_.advanced_toggle,
+                       ui_.utilities_toggle,
+                       ui_.utilities_help,
+                       ui_.include_images,
+                       ui_.include_raw,
+                       ui_.include_videos,
+                       ui_.include_sidecars,
+                       ui_.excluded_folders,
+                       ui_.similar,
+                       ui_.history,
+                       ui_.resume,
                        ui_.error_report};
 }
 

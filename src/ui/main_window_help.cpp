@@ -1,14 +1,14 @@
 // Which control calls what, the context help behind the "?" buttons, and
 // the ffprobe strip with the video notice.
 
-#include "catalogue/formatting.h"
-#include "catalogue/video_probe.h"
-#include "ui/main_window.h"
-
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <array>
+
+#include "catalogue/formatting.h"
+#include "catalogue/video_probe.h"
+#include "ui/main_window.h"
 
 namespace arkistomo {
 
@@ -22,16 +22,20 @@ struct HelpTopic {
 
 const std::array<HelpTopic, 4> HELP_TOPICS = {{
     {"copy_move", "Kopioi vai siirrä",
-     "Kopioi on turvallinen oletus: alkuperäiset säilyvät ennallaan. Siirrä poistaa alkuperäisen vasta, kun "
+     "Kopioi on turvallinen oletus: alkuperäiset säilyvät ennallaan. Siirrä poistaa alkuperäisen "
+     "vasta, kun "
      "kohdekopio on varmennettu onnistuneeksi."},
     {"structure", "Kansiorakenne",
-     "Vuosi → Kuukausi on useimmille selkein. Valitse myös Päivä, jos haluat erottaa samassa kuussa otetut "
+     "Vuosi → Kuukausi on useimmille selkein. Valitse myös Päivä, jos haluat erottaa samassa "
+     "kuussa otetut "
      "kuvat tarkemmin."},
     {"months", "Kuukausien nimet",
-     "Muoto 06 Kesäkuu on selkeä ja pysyy Windowsissa kalenterijärjestyksessä. Pelkkä Kesäkuu järjestyy "
+     "Muoto 06 Kesäkuu on selkeä ja pysyy Windowsissa kalenterijärjestyksessä. Pelkkä Kesäkuu "
+     "järjestyy "
      "aakkosiin."},
     {"devices", "Laitejako",
-     "Laitejako tekee esimerkiksi Sony a6700-, Google Pixel- ja Kuvakaappaukset-kansiot. Jos metatieto "
+     "Laitejako tekee esimerkiksi Sony a6700-, Google Pixel- ja Kuvakaappaukset-kansiot. Jos "
+     "metatieto "
      "puuttuu, ohjelma käyttää tarvittaessa Tuntematon laite -kansiota."},
 }};
 
@@ -57,7 +61,8 @@ void PhotoSorterApp::connect_controls() {
     on_click(ui_.open_target, &PhotoSorterApp::open_selected_target);
     for (std::size_t i = 0; i < HELP_TOPICS.size(); ++i) {
         const QString topic = QString::fromLatin1(HELP_TOPICS[i].topic);
-        connect(ui_.context_help[i], &QPushButton::clicked, this, [this, topic] { show_context_help(topic); });
+        connect(ui_.context_help[i], &QPushButton::clicked, this,
+                [this, topic] { show_context_help(topic); });
     }
     connect(ui_.table, &QTreeWidget::itemSelectionChanged, this, &PhotoSorterApp::on_select_record);
 }
@@ -70,8 +75,9 @@ void PhotoSorterApp::show_context_help(const QString& topic) {
             return;
         }
     }
-    dialogs_->show_message(MessageKind::Information, QStringLiteral("Ohje"),
-                           QStringLiteral("Avaa tarvittaessa laajempi käyttöohje Lisätoiminnot-osiosta."));
+    dialogs_->show_message(
+        MessageKind::Information, QStringLiteral("Ohje"),
+        QStringLiteral("Avaa tarvittaessa laajempi käyttöohje Lisätoiminnot-osiosta."));
 }
 
 void PhotoSorterApp::refresh_ffprobe_status() {
@@ -82,8 +88,9 @@ void PhotoSorterApp::refresh_ffprobe_status() {
         ui_.ffprobe_status->setText(
             QStringLiteral("FFprobe löytyi – videoiden metatietopäivää voidaan yrittää lukea."));
     } else {
-        ui_.ffprobe_status->setText(QStringLiteral(
-            "FFprobe puuttuu – kuvat toimivat normaalisti, mutta videoiden päivämäärä voi jäädä epävarmaksi."));
+        ui_.ffprobe_status->setText(
+            QStringLiteral("FFprobe puuttuu – kuvat toimivat normaalisti, mutta videoiden "
+                           "päivämäärä voi jäädä epävarmaksi."));
     }
     ui_.ffmpeg_download->setEnabled(!ffprobe_path_);
     update_ffprobe_visibility();
@@ -99,13 +106,14 @@ void PhotoSorterApp::update_ffprobe_visibility() {
     const QString count = format_number(scan_result_->video_count);
     if (ffprobe_path_) {
         ui_.video_notice_text->setText(
-            QStringLiteral("Videoita löytyi: %1. FFprobe löytyi, joten videoiden metatietopäivää voidaan hyödyntää.")
+            QStringLiteral("Videoita löytyi: %1. FFprobe löytyi, joten videoiden metatietopäivää "
+                           "voidaan hyödyntää.")
                 .arg(count));
     } else {
-        ui_.video_notice_text->setText(
-            QStringLiteral("Videoita löytyi: %1. FFprobe puuttuu, joten joidenkin videoiden kuvauspäivä voi jäädä "
-                           "epävarmaksi.")
-                .arg(count));
+        ui_.video_notice_text->setText(QStringLiteral("Videoita löytyi: %1. FFprobe puuttuu, joten "
+                                                      "joidenkin videoiden kuvauspäivä voi jäädä "
+                                                      "epävarmaksi.")
+                                           .arg(count));
     }
     ui_.video_continue->setEnabled(!ffprobe_path_);
     ui_.video_help->setEnabled(!ffprobe_path_);
@@ -114,7 +122,8 @@ void PhotoSorterApp::update_ffprobe_visibility() {
 
 void PhotoSorterApp::dismiss_video_notice() {
     ui_.video_notice->setVisible(false);
-    set_status(QStringLiteral("Jatketaan ilman FFprobea. Videoiden metatietopäivä voi jäädä epävarmaksi."));
+    set_status(QStringLiteral(
+        "Jatketaan ilman FFprobea. Videoiden metatietopäivä voi jäädä epävarmaksi."));
 }
 
 }  // namespace arkistomo

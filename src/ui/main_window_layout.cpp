@@ -3,12 +3,6 @@
 // the video notice and the split pane. The optional groups are in
 // main_window_groups.cpp.
 
-#include "catalogue/vocabulary.h"
-#include "ui/main_window.h"
-#include "ui/preview_table.h"
-#include "ui/styles.h"
-#include "ui/widget_factory.h"
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +18,12 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include "catalogue/vocabulary.h"
+#include "ui/main_window.h"
+#include "ui/preview_table.h"
+#include "ui/styles.h"
+#include "ui/widget_factory.h"
 
 namespace arkistomo {
 
@@ -44,10 +44,9 @@ void PhotoSorterApp::build_ui() {
     auto* body = new QVBoxLayout(body_frame);
     body->setContentsMargins(14, 14, 14, 14);
     body->setSpacing(8);  // hidden rows take no room and no spacing
-    const std::initializer_list<QWidget*> rows = {build_steps(),         build_folder_group(),
-                                                  build_advanced_group(), build_action_row(),
-                                                  build_utilities_group(), build_review_area(),
-                                                  build_video_notice()};
+    const std::initializer_list<QWidget*> rows = {
+        build_steps(),           build_folder_group(), build_advanced_group(), build_action_row(),
+        build_utilities_group(), build_review_area(),  build_video_notice()};
     for (QWidget* row : rows) {
         row->setSizePolicy(row->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
         body->addWidget(row);
@@ -86,18 +85,22 @@ QWidget* PhotoSorterApp::build_header() {
     ui_.title = make_label(QStringLiteral("Arkistomo"), role::TITLE, "title_label");
     title_row->addWidget(ui_.title);
     title_row->addStretch(1);
-    ui_.header_help = make_button(QStringLiteral("Ohje"), "header_help_button", role::HEADER_BUTTON);
-    ui_.update_check = make_button(QStringLiteral("Tarkista päivitykset"), "update_check_button", role::HEADER_BUTTON);
+    ui_.header_help =
+        make_button(QStringLiteral("Ohje"), "header_help_button", role::HEADER_BUTTON);
+    ui_.update_check = make_button(QStringLiteral("Tarkista päivitykset"), "update_check_button",
+                                   role::HEADER_BUTTON);
     ui_.about = make_button(QStringLiteral("Tietoja"), "about_button", role::HEADER_BUTTON);
-    ui_.health = make_label(QStringLiteral("Valmis aloittamaan"), role::HEALTH_GOOD, "health_label");
-    for (QWidget* w : {static_cast<QWidget*>(ui_.header_help), static_cast<QWidget*>(ui_.update_check),
-                       static_cast<QWidget*>(ui_.about), static_cast<QWidget*>(ui_.health)})
+    ui_.health =
+        make_label(QStringLiteral("Valmis aloittamaan"), role::HEALTH_GOOD, "health_label");
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui_.header_help), static_cast<QWidget*>(ui_.update_check),
+          static_cast<QWidget*>(ui_.about), static_cast<QWidget*>(ui_.health)})
         title_row->addWidget(w, 0, Qt::AlignVCenter);
     column->addLayout(title_row);
 
-    ui_.subtitle = make_label(
-        QStringLiteral("Kolme helppoa vaihetta: valitse kansiot → tarkista esikatselu → järjestä turvallisesti."),
-        role::SUBTITLE, "subtitle_label");
+    ui_.subtitle = make_label(QStringLiteral("Kolme helppoa vaihetta: valitse kansiot → tarkista "
+                                             "esikatselu → järjestä turvallisesti."),
+                              role::SUBTITLE, "subtitle_label");
     column->addWidget(ui_.subtitle);
     return header;
 }
@@ -163,8 +166,10 @@ QWidget* PhotoSorterApp::build_option_line() {
     auto* line = new QWidget;
     auto* layout = row_layout(line, 12);
     ui_.structure = make_combo(STRUCTURE_LABELS(), STRUCTURE_MONTH, 32, "structure_combo");
-    ui_.month_format = make_combo(MONTH_FORMAT_LABELS(), MONTH_FORMAT_NUMBER, 26, "month_format_combo");
-    ui_.device_grouping = make_combo(DEVICE_GROUP_LABELS(), DEVICE_GROUP_NONE, 29, "device_grouping_combo");
+    ui_.month_format =
+        make_combo(MONTH_FORMAT_LABELS(), MONTH_FORMAT_NUMBER, 26, "month_format_combo");
+    ui_.device_grouping =
+        make_combo(DEVICE_GROUP_LABELS(), DEVICE_GROUP_NONE, 29, "device_grouping_combo");
     const struct {
         const char* caption;
         const char* help_name;
@@ -178,7 +183,8 @@ QWidget* PhotoSorterApp::build_option_line() {
         auto* caption_row = new QHBoxLayout;
         caption_row->setSpacing(5);
         caption_row->addWidget(make_label(QString::fromUtf8(columns[i].caption)));
-        ui_.context_help[i + 1] = make_button(QStringLiteral("?"), columns[i].help_name, role::HELP_BUTTON);
+        ui_.context_help[i + 1] =
+            make_button(QStringLiteral("?"), columns[i].help_name, role::HELP_BUTTON);
         caption_row->addWidget(ui_.context_help[i + 1]);
         caption_row->addStretch(1);
         cell->addLayout(caption_row);
@@ -191,12 +197,15 @@ QWidget* PhotoSorterApp::build_option_line() {
 QWidget* PhotoSorterApp::build_action_row() {
     auto* row = new QWidget;
     auto* layout = row_layout(row, 8);
-    ui_.scan = make_button(QStringLiteral("1. Seuraava: tarkista kuvat"), "scan_button", role::ACCENT);
+    ui_.scan =
+        make_button(QStringLiteral("1. Seuraava: tarkista kuvat"), "scan_button", role::ACCENT);
     ui_.import_new = make_button(QStringLiteral("Tuo uudet kuvat…"), "import_button");
     ui_.problems = make_button(QStringLiteral("Tarkista tiedostot"), "problems_button");
     ui_.utilities_toggle = make_button(QStringLiteral("Lisätoiminnot ▾"), "utilities_toggle");
-    ui_.cancel = make_button(QStringLiteral("Keskeytä turvallisesti"), "cancel_button", role::WARNING);
-    ui_.run = make_button(QStringLiteral("3. Aloita turvallinen kopiointi"), "run_button", role::PRIMARY);
+    ui_.cancel =
+        make_button(QStringLiteral("Keskeytä turvallisesti"), "cancel_button", role::WARNING);
+    ui_.run =
+        make_button(QStringLiteral("3. Aloita turvallinen kopiointi"), "run_button", role::PRIMARY);
     layout->addWidget(ui_.scan);
     layout->addWidget(ui_.import_new);
     layout->addWidget(ui_.problems);
@@ -215,9 +224,10 @@ QWidget* PhotoSorterApp::build_review_area() {
     column->setSpacing(0);
     ui_.review_card = make_wrapping_label(QStringLiteral("Valitse kansiot ja jatka tarkistukseen."),
                                           role::REVIEW_CARD, "review_card");
-    ui_.status = make_wrapping_label(QStringLiteral("Valitse lähde- ja kohdekansio."), role::STATUS, "status_label");
-    ui_.summary = make_wrapping_label(QStringLiteral("Esikatselun yhteenveto näkyy tässä."), role::MUTED,
-                                      "summary_label");
+    ui_.status = make_wrapping_label(QStringLiteral("Valitse lähde- ja kohdekansio."), role::STATUS,
+                                     "status_label");
+    ui_.summary = make_wrapping_label(QStringLiteral("Esikatselun yhteenveto näkyy tässä."),
+                                      role::MUTED, "summary_label");
     ui_.summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ui_.progress = new QProgressBar;
     ui_.progress->setObjectName(QStringLiteral("progress_bar"));
@@ -238,7 +248,8 @@ QWidget* PhotoSorterApp::build_video_notice() {
     ui_.video_notice = new QWidget;
     ui_.video_notice->setObjectName(QStringLiteral("video_notice_strip"));
     auto* layout = row_layout(ui_.video_notice, 7);
-    ui_.video_notice_text = make_wrapping_label(QString(), role::VIDEO_NOTICE, "video_notice_label");
+    ui_.video_notice_text =
+        make_wrapping_label(QString(), role::VIDEO_NOTICE, "video_notice_label");
     ui_.video_notice_text->setMaximumWidth(980);
     ui_.video_continue = make_button(QStringLiteral("Jatka silti"), "video_continue_button");
     ui_.video_help = make_button(QStringLiteral("Näytä asennusohje"), "video_help_button");
@@ -273,12 +284,14 @@ QWidget* PhotoSorterApp::build_selected_panel() {
     auto* column = new QVBoxLayout(ui_.selected);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(0);
-    ui_.image = make_label(QStringLiteral("Valitse esikatselurivi nähdäksesi kuvan tai tiedoston tiedot."),
-                           nullptr, "thumbnail_label");
+    ui_.image =
+        make_label(QStringLiteral("Valitse esikatselurivi nähdäksesi kuvan tai tiedoston tiedot."),
+                   nullptr, "thumbnail_label");
     ui_.image->setAlignment(Qt::AlignCenter);
     ui_.image->setWordWrap(true);
-    ui_.details = make_wrapping_label(QStringLiteral("Valitse esikatselurivi nähdäksesi tiedoston tiedot."),
-                                      nullptr, "details_label");
+    ui_.details =
+        make_wrapping_label(QStringLiteral("Valitse esikatselurivi nähdäksesi tiedoston tiedot."),
+                            nullptr, "details_label");
     ui_.details->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ui_.details->setMaximumWidth(290);
     ui_.details->setTextInteractionFlags(Qt::TextSelectableByMouse);

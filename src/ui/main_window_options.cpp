@@ -1,14 +1,14 @@
 // Option values: labels to policy keys, the hints, the preview signature
 // and the rule that a change of a plan-relevant option drops the preview.
 
-#include "settings/policies.h"
-#include "ui/main_window.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include "settings/policies.h"
+#include "ui/main_window.h"
 
 namespace arkistomo {
 
@@ -22,10 +22,12 @@ QString PhotoSorterApp::structure_policy() const {
     return key_for_label(STRUCTURE_LABELS(), ui_.structure->currentText(), STRUCTURE_MONTH);
 }
 QString PhotoSorterApp::month_format_policy() const {
-    return key_for_label(MONTH_FORMAT_LABELS(), ui_.month_format->currentText(), MONTH_FORMAT_NUMBER);
+    return key_for_label(MONTH_FORMAT_LABELS(), ui_.month_format->currentText(),
+                         MONTH_FORMAT_NUMBER);
 }
 QString PhotoSorterApp::device_grouping_policy() const {
-    return key_for_label(DEVICE_GROUP_LABELS(), ui_.device_grouping->currentText(), DEVICE_GROUP_NONE);
+    return key_for_label(DEVICE_GROUP_LABELS(), ui_.device_grouping->currentText(),
+                         DEVICE_GROUP_NONE);
 }
 QString PhotoSorterApp::rename_policy() const {
     return key_for_label(RENAME_LABELS(), ui_.rename->currentText(), RENAME_ORIGINAL);
@@ -33,9 +35,7 @@ QString PhotoSorterApp::rename_policy() const {
 QString PhotoSorterApp::verify_policy() const {
     return key_for_label(VERIFY_LABELS(), ui_.verify->currentText(), VERIFY_SIZE_MTIME);
 }
-QString PhotoSorterApp::mode() const {
-    return ui_.move_mode->isChecked() ? MODE_MOVE : MODE_COPY;
-}
+QString PhotoSorterApp::mode() const { return ui_.move_mode->isChecked() ? MODE_MOVE : MODE_COPY; }
 
 OptionValues PhotoSorterApp::current_options() const {
     OptionValues v;
@@ -93,19 +93,20 @@ void PhotoSorterApp::bind_preview_invalidation() {
         connect(entry, &QLineEdit::textChanged, this, changed);
     for (QCheckBox* check : {ui_.subfolders, ui_.separate_media})
         connect(check, &QCheckBox::toggled, this, changed);
-    for (QComboBox* combo : {ui_.structure, ui_.month_format, ui_.device_grouping, ui_.fallback, ui_.rename,
-                             ui_.verify})
+    for (QComboBox* combo : {ui_.structure, ui_.month_format, ui_.device_grouping, ui_.fallback,
+                             ui_.rename, ui_.verify})
         connect(combo, &QComboBox::currentTextChanged, this, changed);
     // Both radio buttons change together; the move button alone reports it once.
     connect(ui_.move_mode, &QRadioButton::toggled, this, [this] { mode_changed(); });
-    for (QComboBox* combo : {ui_.structure, ui_.month_format, ui_.device_grouping, ui_.fallback, ui_.duplicate,
-                             ui_.rename, ui_.verify})
+    for (QComboBox* combo : {ui_.structure, ui_.month_format, ui_.device_grouping, ui_.fallback,
+                             ui_.duplicate, ui_.rename, ui_.verify})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] { refresh_option_labels(); });
 }
 
 void PhotoSorterApp::bind_filter_options() {
     auto changed = [this] { settings_changed(); };
-    for (QCheckBox* check : {ui_.include_images, ui_.include_raw, ui_.include_videos, ui_.include_sidecars})
+    for (QCheckBox* check :
+         {ui_.include_images, ui_.include_raw, ui_.include_videos, ui_.include_sidecars})
         connect(check, &QCheckBox::toggled, this, changed);
     connect(ui_.excluded_folders, &QLineEdit::textChanged, this, changed);
 }

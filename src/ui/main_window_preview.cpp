@@ -1,6 +1,14 @@
 // The preview: the table, the selected file's panel, the health label, the
 // review card and the statistics that corrections recount.
 
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTreeWidget>
+
 #include "catalogue/formatting.h"
 #include "catalogue/scan_summary.h"
 #include "planning/target_layout.h"
@@ -10,14 +18,6 @@
 #include "ui/preview_table.h"
 #include "ui/styles.h"
 #include "ui/thumbnail.h"
-
-#include <QCheckBox>
-#include <QDir>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSet>
-#include <QTreeWidget>
 
 namespace arkistomo {
 
@@ -43,9 +43,7 @@ QString problems_button_text(std::int64_t issues) {
 
 }  // namespace
 
-void PhotoSorterApp::rebuild_preview_table() {
-    fill_preview_table(ui_.table, records_);
-}
+void PhotoSorterApp::rebuild_preview_table() { fill_preview_table(ui_.table, records_); }
 
 void PhotoSorterApp::refresh_scan_statistics() {
     if (!scan_result_) return;
@@ -88,7 +86,8 @@ void PhotoSorterApp::update_health_status() {
         return;
     }
     const std::int64_t n = issue_total(*scan_result_);
-    if (issue_count(*scan_result_, ISSUE_UNREADABLE_IMAGE) > 0 || issue_count(*scan_result_, ISSUE_SUSPICIOUS_DATE) > 0)
+    if (issue_count(*scan_result_, ISSUE_UNREADABLE_IMAGE) > 0 ||
+        issue_count(*scan_result_, ISSUE_SUSPICIOUS_DATE) > 0)
         set_health(QStringLiteral("Tarkista %1 huomiota").arg(format_number(n)), role::HEALTH_BAD);
     else if (n > 0)
         set_health(QStringLiteral("%1 tarkistettavaa").arg(format_number(n)), role::HEALTH_WARNING);
@@ -99,28 +98,32 @@ void PhotoSorterApp::update_health_status() {
 
 void PhotoSorterApp::update_review_panel() {
     if (!scan_result_) {
-        ui_.review_card->setText(QStringLiteral(
-            "Valitse lähdekansio ja kohdekansio. Ohjelma näyttää esikatselun ennen kuin mitään kopioidaan tai "
-            "siirretään."));
+        ui_.review_card->setText(
+            QStringLiteral("Valitse lähdekansio ja kohdekansio. Ohjelma näyttää esikatselun ennen "
+                           "kuin mitään kopioidaan tai "
+                           "siirretään."));
         return;
     }
     const ScanResult& result = *scan_result_;
     QSet<QString> devices;
     int excluded = 0;
     for (const RecordPtr& record : records_) {
-        if (!record->device_name.isEmpty() && record->device_name != UNKNOWN_DEVICE) devices.insert(record->device_name);
+        if (!record->device_name.isEmpty() && record->device_name != UNKNOWN_DEVICE)
+            devices.insert(record->device_name);
         if (record->excluded_from_run) ++excluded;
     }
     const std::int64_t issues = issue_total(result);
     const QString separator = QStringLiteral("  |  ");
-    QString card = QStringLiteral("%1 tiedostoa").arg(format_number(result.total_media)) + separator +
-                   format_bytes(result.total_bytes) + separator +
+    QString card = QStringLiteral("%1 tiedostoa").arg(format_number(result.total_media)) +
+                   separator + format_bytes(result.total_bytes) + separator +
                    QStringLiteral("Kuvat %1").arg(format_number(result.image_count)) + separator +
                    QStringLiteral("Videot %1").arg(format_number(result.video_count)) + separator +
                    QStringLiteral("RAW %1").arg(format_number(result.raw_count)) + separator +
                    QStringLiteral("Laitteita %1").arg(format_number(devices.size())) + separator +
                    QStringLiteral("Tarkistettavaa %1").arg(format_number(issues));
-    if (excluded > 0) card += separator + QStringLiteral("Ohitetaan tässä ajossa %1").arg(format_number(excluded));
+    if (excluded > 0)
+        card +=
+            separator + QStringLiteral("Ohitetaan tässä ajossa %1").arg(format_number(excluded));
     const QString destination = ui_.destination->text().trimmed();
     if (!destination.isEmpty()) {
         if (const auto free = disk_free_bytes(destination))
@@ -136,13 +139,15 @@ QString PhotoSorterApp::build_target_for_record(const MediaRecord& record) const
     if (!record.capture_date)
         return build_uncertain_target(grouping, record.device_name, separate, record.media_type);
     return build_relative_target(*record.capture_date, structure_policy(), record.date_precision,
-                                 month_format_policy(), grouping, record.device_name, separate, record.media_type);
+                                 month_format_policy(), grouping, record.device_name, separate,
+                                 record.media_type);
 }
 
 RecordList PhotoSorterApp::selected_records() const {
     RecordList selected;
     for (int id : selected_row_ids(ui_.table))
-        if (id >= 0 && static_cast<std::size_t>(id) < records_.size()) selected.push_back(records_[id]);
+        if (id >= 0 && static_cast<std::size_t>(id) < records_.size())
+            selected.push_back(records_[id]);
     return selected;
 }
 
@@ -184,7 +189,8 @@ void PhotoSorterApp::show_thumbnail(const MediaRecord& record) {
 
 void PhotoSorterApp::open_path(const QString& path) {
     const QString error = open_path_(path);
-    if (!error.isEmpty()) dialogs_->error(QStringLiteral("Kohteen avaaminen epäonnistui: %1").arg(error));
+    if (!error.isEmpty())
+        dialogs_->error(QStringLiteral("Kohteen avaaminen epäonnistui: %1").arg(error));
 }
 
 void PhotoSorterApp::open_selected_source() {
@@ -195,8 +201,9 @@ void PhotoSorterApp::open_selected_target() {
     const RecordPtr record = selected_record();
     const QString destination = ui_.destination->text().trimmed();
     if (!record || destination.isEmpty()) return;
-    const QString folder =
-        QDir::toNativeSeparators(QDir(expand_home(destination)).filePath(QDir::fromNativeSeparators(record->relative_target)));
+    const QString folder = QDir::toNativeSeparators(
+        QDir(expand_home(destination))
+            .filePath(QDir::fromNativeSeparators(record->relative_target)));
     const QString error = make_folder(folder);
     if (!error.isEmpty()) {
         dialogs_->error(QStringLiteral("Kohteen avaaminen epäonnistui: %1").arg(error));

@@ -1,17 +1,17 @@
 // Choosing the folders and starting a scan: the scan button, the import
 // shortcut, cancelling, and the small boxes of the header.
 
-#include "catalogue/vocabulary.h"
-#include "platform/destination_checks.h"
-#include "ui/background_work.h"
-#include "ui/main_window.h"
-
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include "catalogue/vocabulary.h"
+#include "platform/destination_checks.h"
+#include "ui/background_work.h"
+#include "ui/main_window.h"
 
 namespace arkistomo {
 
@@ -38,20 +38,23 @@ private:
 }  // namespace
 
 void PhotoSorterApp::choose_source() {
-    if (auto folder = dialogs_->choose_folder(QStringLiteral("Valitse kuva- ja videotiedostojen lähdekansio"),
-                                              start_folder(ui_.source)))
+    if (auto folder =
+            dialogs_->choose_folder(QStringLiteral("Valitse kuva- ja videotiedostojen lähdekansio"),
+                                    start_folder(ui_.source)))
         ui_.source->setText(*folder);
 }
 
 void PhotoSorterApp::choose_destination() {
-    if (auto folder = dialogs_->choose_folder(QStringLiteral("Valitse järjestettyjen tiedostojen kohdekansio"),
-                                              start_folder(ui_.destination)))
+    if (auto folder = dialogs_->choose_folder(
+            QStringLiteral("Valitse järjestettyjen tiedostojen kohdekansio"),
+            start_folder(ui_.destination)))
         ui_.destination->setText(*folder);
 }
 
 std::optional<FolderPair> PhotoSorterApp::validate_folders() {
     DialogValidationPrompts prompts(*dialogs_);
-    return arkistomo::validate_folders(ui_.source->text(), ui_.destination->text(), warned_safety_, prompts);
+    return arkistomo::validate_folders(ui_.source->text(), ui_.destination->text(), warned_safety_,
+                                       prompts);
 }
 
 void PhotoSorterApp::scan() {
@@ -68,13 +71,15 @@ void PhotoSorterApp::scan() {
     cancel_event_->store(false);
     set_busy(true, QStringLiteral("scan"));
     set_summary(QStringLiteral("Skannaus on käynnissä. Keskeytys pysäyttää sen turvallisesti."));
-    start_scan_worker(scan_options(values, folders->source, folders->destination, device_aliases_), signature);
+    start_scan_worker(scan_options(values, folders->source, folders->destination, device_aliases_),
+                      signature);
 }
 
-void PhotoSorterApp::start_scan_worker(const ScanOptions& options, const PreviewSignature& signature) {
+void PhotoSorterApp::start_scan_worker(const ScanOptions& options,
+                                       const PreviewSignature& signature) {
     // Everything the worker touches is copied or shared here; never the window.
-    start_background_work([options, signature, cancel = cancel_event_, sink = scan_event_sink(events_),
-                           environment = scan_environment_] {
+    start_background_work([options, signature, cancel = cancel_event_,
+                           sink = scan_event_sink(events_), environment = scan_environment_] {
         scan_worker(options, signature, *cancel, sink, environment);
     });
 }
@@ -82,13 +87,14 @@ void PhotoSorterApp::start_scan_worker(const ScanOptions& options, const Preview
 void PhotoSorterApp::import_new_media() {
     if (busy_) return;
     if (ui_.source->text().trimmed().isEmpty()) {
-        auto folder = dialogs_->choose_folder(QStringLiteral("Valitse uusien kuvien ja videoiden lähdekansio"),
-                                              QString());
+        auto folder = dialogs_->choose_folder(
+            QStringLiteral("Valitse uusien kuvien ja videoiden lähdekansio"), QString());
         if (!folder) return;
         ui_.source->setText(*folder);
     }
     if (ui_.destination->text().trimmed().isEmpty()) {
-        auto folder = dialogs_->choose_folder(QStringLiteral("Valitse kuva-arkiston kohdekansio"), QString());
+        auto folder =
+            dialogs_->choose_folder(QStringLiteral("Valitse kuva-arkiston kohdekansio"), QString());
         if (!folder) return;
         ui_.destination->setText(*folder);
     }
@@ -104,7 +110,8 @@ void PhotoSorterApp::request_cancel() {
     if (!busy_) return;
     cancel_event_->store(true);
     ui_.cancel->setEnabled(false);
-    set_status(QStringLiteral("Keskeytystä pyydetty – nykyinen tiedosto viimeistellään turvallisesti."));
+    set_status(
+        QStringLiteral("Keskeytystä pyydetty – nykyinen tiedosto viimeistellään turvallisesti."));
 }
 
 void PhotoSorterApp::open_last_html_report() {
@@ -117,10 +124,11 @@ void PhotoSorterApp::open_last_html_report() {
 
 void PhotoSorterApp::show_about() {
     dialogs_->information(
-        QStringLiteral("Arkistomo %1\n\nPaikallinen Windows-ohjelma kuvien ja videoiden turvalliseen "
-                       "järjestämiseen. Tiedostoja ei lähetetä verkkoon.\n\nOhje ja päivitystarkistus ovat "
-                       "aina näkyvissä ohjelman yläpalkissa. Päivitystarkistus hakee vain version, "
-                       "latausosoitteen ja julkaisumuistiinpanot käyttäjän painaessa painiketta.")
+        QStringLiteral(
+            "Arkistomo %1\n\nPaikallinen Windows-ohjelma kuvien ja videoiden turvalliseen "
+            "järjestämiseen. Tiedostoja ei lähetetä verkkoon.\n\nOhje ja päivitystarkistus ovat "
+            "aina näkyvissä ohjelman yläpalkissa. Päivitystarkistus hakee vain version, "
+            "latausosoitteen ja julkaisumuistiinpanot käyttäjän painaessa painiketta.")
             .arg(APP_VERSION));
 }
 

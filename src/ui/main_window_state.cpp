@@ -2,11 +2,6 @@
 // usable, and dropping the preview. Every enabled/disabled decision for the
 // operation buttons is made here.
 
-#include "platform/destination_checks.h"
-#include "settings/policies.h"
-#include "ui/main_window.h"
-#include "ui/styles.h"
-
 #include <QComboBox>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -19,13 +14,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/destination_checks.h"
+#include "settings/policies.h"
+#include "ui/main_window.h"
+#include "ui/styles.h"
+
 namespace arkistomo {
 
 void PhotoSorterApp::set_workflow_step(int step) {
     workflow_step_ = std::clamp(step, 1, 3);
     for (int i = 0; i < 3; ++i) {
         const int number = i + 1;
-        set_role(ui_.steps[i], number == workflow_step_ ? role::STEP_ACTIVE
+        set_role(ui_.steps[i], number == workflow_step_  ? role::STEP_ACTIVE
                                : number < workflow_step_ ? role::STEP_DONE
                                                          : role::STEP_IDLE);
     }
@@ -81,7 +81,8 @@ void PhotoSorterApp::set_busy(bool busy, const QString& operation) {
     ui_.run->setEnabled(idle && valid);
     ui_.problems->setEnabled(idle && scan_result_ != nullptr);
     ui_.fix_dates->setEnabled(idle && (!records_.empty() || !skipped_missing_date_.empty()));
-    for (QPushButton* button : {ui_.test_run, ui_.target_tree, ui_.conflicts}) button->setEnabled(idle && valid);
+    for (QPushButton* button : {ui_.test_run, ui_.target_tree, ui_.conflicts})
+        button->setEnabled(idle && valid);
     ui_.duplicates->setEnabled(idle && !records_.empty());
     ui_.html_report->setEnabled(idle && last_html_report_.has_value());
     ui_.cancel->setEnabled(busy);
@@ -140,8 +141,9 @@ void PhotoSorterApp::invalidate_preview(const QString& message) {
 }
 
 void PhotoSorterApp::disable_preview_buttons() {
-    for (QPushButton* button : {ui_.open_source, ui_.open_target, ui_.run, ui_.problems, ui_.fix_dates,
-                                ui_.test_run, ui_.target_tree, ui_.conflicts, ui_.duplicates})
+    for (QPushButton* button :
+         {ui_.open_source, ui_.open_target, ui_.run, ui_.problems, ui_.fix_dates, ui_.test_run,
+          ui_.target_tree, ui_.conflicts, ui_.duplicates})
         button->setEnabled(false);
 }
 

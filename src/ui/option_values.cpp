@@ -1,24 +1,23 @@
 #include "ui/option_values.h"
 
-#include "catalogue/media_discovery.h"
-
 #include <map>
 #include <nlohmann/json.hpp>
+
+#include "catalogue/media_discovery.h"
 
 namespace arkistomo {
 
 namespace {
 
-QString flag_text(bool value) {
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
+QString flag_text(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
 }  // namespace
 
 QString device_aliases_signature_text(const DeviceAliases& aliases) {
     // A std::map orders the UTF-8 keys by code point, which is a stable order.
     std::map<std::string, std::string> sorted;
-    for (const auto& [key, name] : aliases.entries()) sorted[key.toStdString()] = name.toStdString();
+    for (const auto& [key, name] : aliases.entries())
+        sorted[key.toStdString()] = name.toStdString();
     return QString::fromStdString(nlohmann::json(sorted).dump());
 }
 

@@ -3,17 +3,17 @@
 // combo boxes already turned from labels into policy keys, and what is
 // derived from them: the preview signature and the scan's inputs.
 
+#include <QString>
+
 #include "catalogue/device_names.h"
 #include "catalogue/scan_events.h"
 #include "catalogue/scan_worker.h"
 
-#include <QString>
-
 namespace arkistomo {
 
 struct OptionValues {
-    QString source;        ///< as typed
-    QString destination;   ///< as typed
+    QString source;       ///< as typed
+    QString destination;  ///< as typed
     QString mode = QStringLiteral("copy");
     bool include_subfolders = true;
     QString fallback_policy = QStringLiteral("uncertain");

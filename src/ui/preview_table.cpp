@@ -1,8 +1,5 @@
 #include "ui/preview_table.h"
 
-#include "catalogue/formatting.h"
-#include "catalogue/vocabulary.h"
-
 #include <QBrush>
 #include <QColor>
 #include <QFileInfo>
@@ -11,6 +8,9 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <array>
+
+#include "catalogue/formatting.h"
+#include "catalogue/vocabulary.h"
 
 namespace arkistomo {
 
@@ -33,8 +33,8 @@ const QColor WARNING_BACKGROUND(0xff, 0xf8, 0xdf);
 const QColor DANGER_BACKGROUND(0xfd, 0xe7, 0xe7);
 
 bool has_danger_issue(const MediaRecord& record) {
-    for (const QString* issue :
-         {&ISSUE_UNREADABLE_IMAGE, &ISSUE_SUSPICIOUS_DATE, &ISSUE_MISSING_DATE, &ISSUE_SIDECAR_ORPHAN})
+    for (const QString* issue : {&ISSUE_UNREADABLE_IMAGE, &ISSUE_SUSPICIOUS_DATE,
+                                 &ISSUE_MISSING_DATE, &ISSUE_SIDECAR_ORPHAN})
         if (record.has_issue(*issue)) return true;
     return false;
 }
@@ -46,7 +46,8 @@ QTreeWidgetItem* make_row(const MediaRecord& record, int row_id) {
     item->setData(0, ROW_TAG_ROLE, tag);
     if (!tag.isEmpty()) {
         const QBrush brush(tag == TAG_DANGER ? DANGER_BACKGROUND : WARNING_BACKGROUND);
-        for (int column = 0; column < item->columnCount(); ++column) item->setBackground(column, brush);
+        for (int column = 0; column < item->columnCount(); ++column)
+            item->setBackground(column, brush);
     }
     return item;
 }
@@ -66,8 +67,8 @@ QString issues_cell_text(const MediaRecord& record) {
 }
 
 QStringList preview_row_values(const MediaRecord& record) {
-    return {record.source,      record.media_type,        format_record_date(record),
-            record.date_source, record.device_name,       record.relative_target,
+    return {record.source,           record.media_type,  format_record_date(record),
+            record.date_source,      record.device_name, record.relative_target,
             issues_cell_text(record)};
 }
 
@@ -76,7 +77,8 @@ void configure_preview_table(QTreeWidget* table) {
     for (const Column& column : COLUMNS) headings << QString::fromUtf8(column.heading);
     table->setColumnCount(static_cast<int>(COLUMNS.size()));
     table->setHeaderLabels(headings);
-    for (int i = 0; i < static_cast<int>(COLUMNS.size()); ++i) table->setColumnWidth(i, COLUMNS[i].width);
+    for (int i = 0; i < static_cast<int>(COLUMNS.size()); ++i)
+        table->setColumnWidth(i, COLUMNS[i].width);
     table->header()->setStretchLastSection(false);
     table->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->setRootIsDecorated(false);
@@ -123,7 +125,8 @@ QString record_details_text(const MediaRecord& record) {
           << QStringLiteral("Kohde: %1").arg(record.relative_target);
     if (record.width.value_or(0) != 0 && record.height.value_or(0) != 0)
         lines << QStringLiteral("Mitat: %1 × %2 px").arg(*record.width).arg(*record.height);
-    if (!record.issues.isEmpty()) lines << QStringLiteral("Huomiot: ") + record.issues.join(QStringLiteral("; "));
+    if (!record.issues.isEmpty())
+        lines << QStringLiteral("Huomiot: ") + record.issues.join(QStringLiteral("; "));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -3,11 +3,11 @@
 // records, coloured by how much attention the row needs, and the details
 // text of a selected record. Only for the user-interface thread.
 
-#include "catalogue/media_record.h"
-
 #include <QString>
 #include <QStringList>
 #include <vector>
+
+#include "catalogue/media_record.h"
 
 class QTreeWidget;
 

@@ -96,15 +96,14 @@ QString ui_font_family() {
     return family;
 }
 
-QString style_sheet() {
-    return QString::fromUtf8(ROLE_SHEET);
-}
+QString style_sheet() { return QString::fromUtf8(ROLE_SHEET); }
 
 void configure_styles() {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return;
     // Fusion is Qt's flat, platform-neutral theme; without it the default stays.
-    if (QStyle* flat = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(flat);
+    if (QStyle* flat = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(flat);
     QFont font(ui_font_family());
     font.setPointSize(9);
     QApplication::setFont(font);

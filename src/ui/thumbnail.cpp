@@ -1,13 +1,14 @@
 #include "ui/thumbnail.h"
 
-#include "catalogue/image_support.h"
-#include "catalogue/vocabulary.h"
+#include <libheif/heif.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <libheif/heif.h>
 #include <memory>
+
+#include "catalogue/image_support.h"
+#include "catalogue/vocabulary.h"
 
 namespace arkistomo {
 
@@ -34,17 +35,21 @@ QImage decode_heif(const QString& path) {
     std::unique_ptr<heif_context, HeifDeleter> context(heif_context_alloc());
     if (!context) return {};
     const QByteArray name = QFile::encodeName(path);
-    if (heif_context_read_from_file(context.get(), name.constData(), nullptr).code != heif_error_Ok) return {};
+    if (heif_context_read_from_file(context.get(), name.constData(), nullptr).code != heif_error_Ok)
+        return {};
     heif_image_handle* raw_handle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &raw_handle).code != heif_error_Ok) return {};
+    if (heif_context_get_primary_image_handle(context.get(), &raw_handle).code != heif_error_Ok)
+        return {};
     std::unique_ptr<heif_image_handle, HeifDeleter> handle(raw_handle);
     heif_image* raw_image = nullptr;
-    if (heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
+    if (heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB,
+                          heif_chroma_interleaved_RGBA, nullptr)
             .code != heif_error_Ok)
         return {};
     std::unique_ptr<heif_image, HeifDeleter> image(raw_image);
     int stride = 0;
-    const uint8_t* data = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const uint8_t* data =
+        heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
     if (!data || width <= 0 || height <= 0) return {};

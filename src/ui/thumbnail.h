@@ -5,14 +5,15 @@
 // asked for the small size directly: a 50-megapixel JPEG is read at a
 // fraction of its size instead of being decoded whole and then scaled.
 
-#include "catalogue/media_record.h"
-
 #include <QImage>
 #include <QString>
 
+#include "catalogue/media_record.h"
+
 namespace arkistomo {
 
-inline const QString THUMBNAIL_VIDEO_TEXT = QStringLiteral("Video\n(pikkukuvan näyttöä ei vielä luoda)");
+inline const QString THUMBNAIL_VIDEO_TEXT =
+    QStringLiteral("Video\n(pikkukuvan näyttöä ei vielä luoda)");
 inline const QString THUMBNAIL_FAILED_TEXT = QStringLiteral("Pikkukuvaa ei voitu näyttää.");
 
 /// Either an image (text empty) or a text (image null).

@@ -1,8 +1,5 @@
 #include "ui/widget_factory.h"
 
-#include "ui/flat_combo_box.h"
-#include "ui/styles.h"
-
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include "ui/flat_combo_box.h"
+#include "ui/styles.h"
 
 namespace arkistomo {
 
@@ -35,7 +35,8 @@ QPushButton* make_button(const QString& text, const char* name, const char* role
     return button;
 }
 
-QComboBox* make_combo(const LabelMap& labels, const QString& default_key, int characters, const char* name) {
+QComboBox* make_combo(const LabelMap& labels, const QString& default_key, int characters,
+                      const char* name) {
     auto* combo = new FlatComboBox;
     combo->setObjectName(QString::fromLatin1(name));
     combo->setEditable(false);  // read-only: only the offered labels

@@ -10,8 +10,6 @@
 // it, add it to WorkerEvent or ToolEvent below, and give the window one
 // handle_event overload for it (the build fails until that exists).
 
-#include "catalogue/scan_events.h"
-
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -19,11 +17,14 @@
 #include <utility>
 #include <variant>
 
+#include "catalogue/scan_events.h"
+
 namespace arkistomo {
 
 /// Events of the main queue `events`, drained every 100 ms: the scan, the
 /// exact duplicate search, the conflict check, sort runs and the undo.
-using WorkerEvent = std::variant<ScanCollecting, ScanProgress, ScanDone, ScanCancelled, WorkerError>;
+using WorkerEvent =
+    std::variant<ScanCollecting, ScanProgress, ScanDone, ScanCancelled, WorkerError>;
 
 /// Events of `tool_events`, drained every 150 ms: the similar-image search
 /// and the update check. Empty until those tools post their events.

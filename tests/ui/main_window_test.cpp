@@ -2,13 +2,7 @@
 // pressed, the scan run on its worker thread, and what the window shows
 // read back.
 
-#include "catalogue/formatting.h"
-#include "catalogue/scan_summary.h"
-#include "settings/policies.h"
-#include "transfer/move_manifest.h"
-#include "ui/preview_table.h"
-#include "ui/styles.h"
-#include "window_harness.h"
+#include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +14,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
+
+#include "catalogue/formatting.h"
+#include "catalogue/scan_summary.h"
+#include "settings/policies.h"
+#include "transfer/move_manifest.h"
+#include "ui/preview_table.h"
+#include "ui/styles.h"
+#include "window_harness.h"
 
 namespace arkistomo {
 namespace {
@@ -69,8 +70,10 @@ TEST(MainWindow, StartsAtStepOneWithTheInitialTexts) {
     EXPECT_EQ(ui.health->text(), QStringLiteral("Valmis aloittamaan"));
     EXPECT_EQ(role_of(ui.health), QStringLiteral("health_good"));
     EXPECT_EQ(ui.review_card->text(), QStringLiteral("Valitse kansiot ja jatka tarkistukseen."));
-    EXPECT_EQ(ui.details->text(), QStringLiteral("Valitse esikatselurivi nähdäksesi tiedoston tiedot."));
-    EXPECT_EQ(ui.image->text(), QStringLiteral("Valitse esikatselurivi nähdäksesi kuvan tai tiedoston tiedot."));
+    EXPECT_EQ(ui.details->text(),
+              QStringLiteral("Valitse esikatselurivi nähdäksesi tiedoston tiedot."));
+    EXPECT_EQ(ui.image->text(),
+              QStringLiteral("Valitse esikatselurivi nähdäksesi kuvan tai tiedoston tiedot."));
     EXPECT_EQ(step_roles(ui), (std::vector<QString>{"step_active", "step_idle", "step_idle"}));
     EXPECT_EQ(ui.scan->text(), QStringLiteral("1. Seuraava: tarkista kuvat"));
     EXPECT_EQ(ui.run->text(), QStringLiteral("3. Aloita turvallinen kopiointi"));
@@ -80,11 +83,13 @@ TEST(MainWindow, StartsAtStepOneWithTheInitialTexts) {
     EXPECT_TRUE(ui.video_notice->isHidden());
     EXPECT_EQ(ui.advanced_toggle->text(), QStringLiteral("Näytä lisäasetukset ▾"));
     EXPECT_EQ(ui.utilities_toggle->text(), QStringLiteral("Lisätoiminnot ▾"));
-    for (QPushButton* b : {ui.run, ui.cancel, ui.problems, ui.fix_dates, ui.test_run, ui.target_tree,
-                           ui.conflicts, ui.duplicates, ui.open_destination, ui.html_report, ui.similar,
-                           ui.history, ui.resume, ui.undo, ui.open_source, ui.open_target})
+    for (QPushButton* b :
+         {ui.run, ui.cancel, ui.problems, ui.fix_dates, ui.test_run, ui.target_tree, ui.conflicts,
+          ui.duplicates, ui.open_destination, ui.html_report, ui.similar, ui.history, ui.resume,
+          ui.undo, ui.open_source, ui.open_target})
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
-    for (QPushButton* b : {ui.scan, ui.import_new, ui.header_help, ui.about, ui.update_check, ui.error_report})
+    for (QPushButton* b :
+         {ui.scan, ui.import_new, ui.header_help, ui.about, ui.update_check, ui.error_report})
         EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
     EXPECT_EQ(ui.fallback->currentText(), QStringLiteral("Siirrä kansioon Päivämäärä epävarma"));
     EXPECT_EQ(ui.fallback_hint->text(), fallback_hint(FALLBACK_UNCERTAIN));
@@ -118,7 +123,8 @@ TEST(MainWindow, ScanFillsTheTableAndMovesToStepTwo) {
 
     EXPECT_EQ(ui.status->text(), QStringLiteral("Esikatselu valmis: 3 tiedostoa löydetty."));
     ASSERT_TRUE(h.window().scan_result());
-    EXPECT_EQ(ui.summary->text(), build_scan_summary(*h.window().scan_result(), QStringLiteral("none")));
+    EXPECT_EQ(ui.summary->text(),
+              build_scan_summary(*h.window().scan_result(), QStringLiteral("none")));
     EXPECT_DOUBLE_EQ(h.window().progress(), 100.0);
     EXPECT_EQ(ui.progress->value(), 1000);
     EXPECT_EQ(h.window().workflow_step(), 2);
@@ -152,15 +158,18 @@ TEST(MainWindow, ScanResultFeedsHealthReviewCardAndVideoNotice) {
     EXPECT_EQ(ui.problems->text(), QStringLiteral("Tarkista %1 tiedostoa").arg(issues));
     const QString card = ui.review_card->text();
     EXPECT_TRUE(card.startsWith(QStringLiteral("3 tiedostoa  |  "))) << card.toStdString();
-    EXPECT_TRUE(card.contains(QStringLiteral("  |  Kuvat 2  |  Videot 1  |  RAW 0  |  Laitteita 1  |  "
-                                             "Tarkistettavaa %1").arg(issues)))
+    EXPECT_TRUE(
+        card.contains(QStringLiteral("  |  Kuvat 2  |  Videot 1  |  RAW 0  |  Laitteita 1  |  "
+                                     "Tarkistettavaa %1")
+                          .arg(issues)))
         << card.toStdString();
     EXPECT_TRUE(card.contains(QStringLiteral("  |  Kohdelevyllä vapaana "))) << card.toStdString();
 
     EXPECT_FALSE(ui.video_notice->isHidden());
     EXPECT_EQ(ui.video_notice_text->text(),
-              QStringLiteral("Videoita löytyi: 1. FFprobe puuttuu, joten joidenkin videoiden kuvauspäivä voi "
-                             "jäädä epävarmaksi."));
+              QStringLiteral(
+                  "Videoita löytyi: 1. FFprobe puuttuu, joten joidenkin videoiden kuvauspäivä voi "
+                  "jäädä epävarmaksi."));
     EXPECT_TRUE(ui.video_continue->isEnabled());
     ui.video_continue->click();
     EXPECT_TRUE(ui.video_notice->isHidden());
@@ -177,10 +186,12 @@ TEST(MainWindow, SelectingARowShowsItsDetailsAndThumbnail) {
 
     const RecordPtr record = h.window().selected_record();
     ASSERT_TRUE(record);
-    EXPECT_EQ(ui.details->text(),
-              QStringLiteral("Kuva: DSC00001.JPG\nPäivämäärä: 23.06.2024 14:28\nLähde: EXIF-kuvauspäivä\n"
-                             "Laite: Sony a6700 (Metatieto)\nKoko: %1\nKohde: %2\nMitat: 320 × 240 px")
-                  .arg(format_bytes(record->size_bytes), QDir::toNativeSeparators(QStringLiteral("2024/06"))));
+    EXPECT_EQ(
+        ui.details->text(),
+        QStringLiteral("Kuva: DSC00001.JPG\nPäivämäärä: 23.06.2024 14:28\nLähde: EXIF-kuvauspäivä\n"
+                       "Laite: Sony a6700 (Metatieto)\nKoko: %1\nKohde: %2\nMitat: 320 × 240 px")
+            .arg(format_bytes(record->size_bytes),
+                 QDir::toNativeSeparators(QStringLiteral("2024/06"))));
     EXPECT_TRUE(ui.open_source->isEnabled());
     EXPECT_TRUE(ui.open_target->isEnabled());
     ASSERT_FALSE(ui.image->pixmap().isNull());
@@ -205,8 +216,9 @@ TEST(MainWindow, AVideoRowShowsTextInsteadOfAThumbnail) {
     EXPECT_TRUE(ui.image->pixmap().isNull());
     EXPECT_EQ(ui.image->text(), QStringLiteral("Video\n(pikkukuvan näyttöä ei vielä luoda)"));
     EXPECT_TRUE(ui.details->text().startsWith(QStringLiteral("Video: loma.mp4\n")));
-    EXPECT_TRUE(ui.details->text().endsWith(QStringLiteral("\nHuomiot: ") +
-                                            h.window().selected_record()->issues.join(QStringLiteral("; "))));
+    EXPECT_TRUE(ui.details->text().endsWith(
+        QStringLiteral("\nHuomiot: ") +
+        h.window().selected_record()->issues.join(QStringLiteral("; "))));
 }
 
 TEST(MainWindow, SeveralSelectedRowsShowTheFirstInTableOrder) {
@@ -219,7 +231,8 @@ TEST(MainWindow, SeveralSelectedRowsShowTheFirstInTableOrder) {
     table->topLevelItem(0)->setSelected(true);
     ASSERT_EQ(h.window().selected_records().size(), 2u);
     EXPECT_EQ(h.window().selected_record(), h.window().records()[0]);
-    EXPECT_TRUE(h.ui().details->text().contains(QFileInfo(h.window().records()[0]->source).fileName()));
+    EXPECT_TRUE(
+        h.ui().details->text().contains(QFileInfo(h.window().records()[0]->source).fileName()));
 }
 
 TEST(MainWindow, ScanOfAnEmptySourceLeavesTheRunButtonDisabled) {
@@ -234,19 +247,22 @@ TEST(MainWindow, ScanOfAnEmptySourceLeavesTheRunButtonDisabled) {
 
 TEST(MainWindow, CancellingDuringCollectionLeavesNoPreview) {
     WindowHarness h;
-    for (int i = 0; i < 400; ++i) write_file(h.src(QStringLiteral("kansio/kuva_%1.jpg").arg(i)), QByteArray("x"));
+    for (int i = 0; i < 400; ++i)
+        write_file(h.src(QStringLiteral("kansio/kuva_%1.jpg").arg(i)), QByteArray("x"));
     h.fill_folders();
     h.ui().scan->click();
     ASSERT_TRUE(h.window().busy());
     EXPECT_TRUE(h.ui().cancel->isEnabled());
     h.ui().cancel->click();  // before the worker has found its first file
-    EXPECT_EQ(h.ui().status->text(),
-              QStringLiteral("Keskeytystä pyydetty – nykyinen tiedosto viimeistellään turvallisesti."));
+    EXPECT_EQ(
+        h.ui().status->text(),
+        QStringLiteral("Keskeytystä pyydetty – nykyinen tiedosto viimeistellään turvallisesti."));
     EXPECT_FALSE(h.ui().cancel->isEnabled());
     ASSERT_TRUE(h.wait_idle());
 
     EXPECT_EQ(h.ui().status->text(), QStringLiteral("Esikatselu keskeytetty turvallisesti."));
-    EXPECT_EQ(h.ui().summary->text(), QStringLiteral("Esikatselua ei tallennettu, koska skannaus keskeytettiin."));
+    EXPECT_EQ(h.ui().summary->text(),
+              QStringLiteral("Esikatselua ei tallennettu, koska skannaus keskeytettiin."));
     EXPECT_EQ(h.ui().table->topLevelItemCount(), 0);
     EXPECT_TRUE(h.window().records().empty());
     EXPECT_FALSE(h.window().scan_result());
@@ -299,9 +315,11 @@ TEST(MainWindow, ChangingAPlanOptionInvalidatesThePreview) {
     EXPECT_FALSE(ui.run->isEnabled());
     EXPECT_FALSE(ui.problems->isEnabled());
     EXPECT_EQ(ui.health->text(), QStringLiteral("Valmis aloittamaan"));
-    EXPECT_EQ(ui.review_card->text(),
-              QStringLiteral("Valitse lähdekansio ja kohdekansio. Ohjelma näyttää esikatselun ennen kuin mitään "
-                             "kopioidaan tai siirretään."));
+    EXPECT_EQ(
+        ui.review_card->text(),
+        QStringLiteral(
+            "Valitse lähdekansio ja kohdekansio. Ohjelma näyttää esikatselun ennen kuin mitään "
+            "kopioidaan tai siirretään."));
     EXPECT_EQ(ui.image->text(), QStringLiteral("Kuvien pikkukuva näkyy tässä."));
     EXPECT_EQ(ui.verify_hint->text(), verify_hint(VERIFY_SHA256));
     EXPECT_TRUE(ui.video_notice->isHidden());
@@ -316,18 +334,50 @@ TEST(MainWindow, BusyDisablesTheSettingsButNotTheHelp) {
     const auto& ui = h.ui();
     h.window().set_busy(true, QStringLiteral("scan"));
     EXPECT_EQ(h.window().active_operation(), QStringLiteral("scan"));
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             ui.source, ui.choose_source, ui.destination, ui.choose_destination, ui.copy_mode, ui.move_mode,
-             ui.subfolders, ui.structure, ui.month_format, ui.device_grouping, ui.separate_media,
-             ui.default_device, ui.alias_editor, ui.fallback, ui.duplicate, ui.rename, ui.verify, ui.only_new,
-             ui.scan, ui.import_new, ui.profile, ui.profile_load, ui.profile_save, ui.profile_delete,
-             ui.advanced_toggle, ui.utilities_toggle, ui.utilities_help, ui.include_images, ui.include_raw,
-             ui.include_videos, ui.include_sidecars, ui.excluded_folders, ui.similar, ui.history, ui.resume,
-             ui.error_report, ui.update_check, ui.undo, ui.run})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.source,
+                                                      ui.choose_source,
+                                                      ui.destination,
+                                                      ui.choose_destination,
+                                                      ui.copy_mode,
+                                                      ui.move_mode,
+                                                      ui.subfolders,
+                                                      ui.structure,
+                                                      ui.month_format,
+                                                      ui.device_grouping,
+                                                      ui.separate_media,
+                                                      ui.default_device,
+                                                      ui.alias_editor,
+                                                      ui.fallback,
+                                                      ui.duplicate,
+                                                      ui.rename,
+                                                      ui.verify,
+                                                      ui.only_new,
+                                                      ui.scan,
+                                                      ui.import_new,
+                                                      ui.profile,
+                                                      ui.profile_load,
+                                                      ui.profile_save,
+                                                      ui.profile_delete,
+                                                      ui.advanced_toggle,
+                                                      ui.utilities_toggle,
+                                                      ui.utilities_help,
+                                                      ui.include_images,
+                                                      ui.include_raw,
+                                                      ui.include_videos,
+                                                      ui.include_sidecars,
+                                                      ui.excluded_folders,
+                                                      ui.similar,
+                                                      ui.history,
+                                                      ui.resume,
+                                                      ui.error_report,
+                                                      ui.update_check,
+                                                      ui.undo,
+                                                      ui.run})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_TRUE(ui.cancel->isEnabled());
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.header_help, ui.about, ui.context_help[0],
-                                                      ui.context_help[3], ui.ffprobe_recheck, ui.video_continue})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui.header_help, ui.about, ui.context_help[0],
+                                         ui.context_help[3], ui.ffprobe_recheck, ui.video_continue})
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_EQ(ui.health->text(), QStringLiteral("Työ käynnissä"));
     EXPECT_EQ(role_of(ui.health), QStringLiteral("health_busy"));
@@ -354,7 +404,8 @@ TEST(MainWindow, MissingFoldersStopTheScanWithAWarning) {
     ASSERT_EQ(h.dialogs().messages.size(), 1u);
     EXPECT_EQ(h.dialogs().messages[0].kind, MessageKind::Warning);
     EXPECT_EQ(h.dialogs().messages[0].title, APP_TITLE);
-    EXPECT_EQ(h.dialogs().messages[0].text, QStringLiteral("Valitse sekä lähde- että kohdekansio."));
+    EXPECT_EQ(h.dialogs().messages[0].text,
+              QStringLiteral("Valitse sekä lähde- että kohdekansio."));
 }
 
 TEST(MainWindow, ADestinationInsideTheSourceIsRefused) {
@@ -365,7 +416,8 @@ TEST(MainWindow, ADestinationInsideTheSourceIsRefused) {
     EXPECT_FALSE(h.window().busy());
     ASSERT_EQ(h.dialogs().messages.size(), 1u);
     EXPECT_EQ(h.dialogs().messages[0].kind, MessageKind::Error);
-    EXPECT_TRUE(h.dialogs().messages[0].text.startsWith(QStringLiteral("Kohdekansio on lähdekansion sisällä.")));
+    EXPECT_TRUE(h.dialogs().messages[0].text.startsWith(
+        QStringLiteral("Kohdekansio on lähdekansion sisällä.")));
 }
 
 TEST(MainWindow, ImportWithBothFoldersFilledScansInCopyModeWithOnlyNew) {
@@ -387,9 +439,10 @@ TEST(MainWindow, ImportAsksForMissingFoldersAndStopsOnCancel) {
     WindowHarness h;
     h.dialogs().folders = {h.source(), std::nullopt};
     h.window().import_new_media();
-    EXPECT_EQ(h.dialogs().folder_titles,
-              (std::vector<QString>{QStringLiteral("Valitse uusien kuvien ja videoiden lähdekansio"),
-                                    QStringLiteral("Valitse kuva-arkiston kohdekansio")}));
+    EXPECT_EQ(
+        h.dialogs().folder_titles,
+        (std::vector<QString>{QStringLiteral("Valitse uusien kuvien ja videoiden lähdekansio"),
+                              QStringLiteral("Valitse kuva-arkiston kohdekansio")}));
     EXPECT_EQ(h.ui().source->text(), h.source());
     EXPECT_TRUE(h.ui().destination->text().isEmpty());
     EXPECT_FALSE(h.window().busy());
@@ -403,8 +456,10 @@ TEST(MainWindow, FolderChoosersWriteTheFieldsAndCancelChangesNothing) {
     h.ui().choose_destination->click();
     EXPECT_EQ(h.ui().source->text(), h.source());
     EXPECT_TRUE(h.ui().destination->text().isEmpty());
-    EXPECT_EQ(h.dialogs().folder_titles[0], QStringLiteral("Valitse kuva- ja videotiedostojen lähdekansio"));
-    EXPECT_EQ(h.dialogs().folder_titles[1], QStringLiteral("Valitse järjestettyjen tiedostojen kohdekansio"));
+    EXPECT_EQ(h.dialogs().folder_titles[0],
+              QStringLiteral("Valitse kuva- ja videotiedostojen lähdekansio"));
+    EXPECT_EQ(h.dialogs().folder_titles[1],
+              QStringLiteral("Valitse järjestettyjen tiedostojen kohdekansio"));
 }
 
 TEST(MainWindow, AboutAndReportBoxes) {
@@ -415,7 +470,8 @@ TEST(MainWindow, AboutAndReportBoxes) {
     EXPECT_EQ(h.dialogs().messages[0].title, APP_TITLE);
     EXPECT_TRUE(h.dialogs().messages[0].text.startsWith(
         QStringLiteral("Arkistomo 2.0.1\n\nPaikallinen Windows-ohjelma kuvien ja videoiden")));
-    EXPECT_EQ(h.dialogs().messages[1].text, QStringLiteral("HTML-raporttia ei ole vielä tässä istunnossa luotu."));
+    EXPECT_EQ(h.dialogs().messages[1].text,
+              QStringLiteral("HTML-raporttia ei ole vielä tässä istunnossa luotu."));
     EXPECT_TRUE(h.opened().empty());
 }
 
@@ -433,9 +489,10 @@ TEST(MainWindow, ContextHelpUsesTheTopicTitle) {
 TEST(MainWindow, UndoButtonFollowsAMoveManifestInTheDestination) {
     WindowHarness h;
     h.fill_folders();
-    write_move_manifest(h.destination(), {ManifestEntry{h.src(QStringLiteral("a.jpg")),
-                                                        QDir(h.destination()).filePath(QStringLiteral("a.jpg")), 1,
-                                                        QString()}});
+    write_move_manifest(
+        h.destination(),
+        {ManifestEntry{h.src(QStringLiteral("a.jpg")),
+                       QDir(h.destination()).filePath(QStringLiteral("a.jpg")), 1, QString()}});
     h.window().update_undo_button();
     EXPECT_TRUE(h.ui().undo->isEnabled());
     h.ui().destination->setText(QString());
@@ -476,13 +533,16 @@ TEST(MainWindow, OpenDestinationCreatesTheFolderOrReportsWhyNot) {
     EXPECT_EQ(h.opened().size(), 1u);
     ASSERT_EQ(h.dialogs().messages.size(), 1u);
     EXPECT_EQ(h.dialogs().messages[0].kind, MessageKind::Error);
-    EXPECT_TRUE(h.dialogs().messages[0].text.startsWith(QStringLiteral("Kohteen avaaminen epäonnistui: ")));
-    EXPECT_GT(h.dialogs().messages[0].text.size(), QStringLiteral("Kohteen avaaminen epäonnistui: ").size());
+    EXPECT_TRUE(
+        h.dialogs().messages[0].text.startsWith(QStringLiteral("Kohteen avaaminen epäonnistui: ")));
+    EXPECT_GT(h.dialogs().messages[0].text.size(),
+              QStringLiteral("Kohteen avaaminen epäonnistui: ").size());
 }
 
 TEST(MainWindow, ClosingDuringAScanDoesNotWaitForTheWorker) {
     WindowHarness h;
-    for (int i = 0; i < 40; ++i) make_jpeg(h.src(QStringLiteral("kuva_%1.jpg").arg(i)), 64, 48, kSonyJune);
+    for (int i = 0; i < 40; ++i)
+        make_jpeg(h.src(QStringLiteral("kuva_%1.jpg").arg(i)), 64, 48, kSonyJune);
     h.fill_folders();
     h.ui().scan->click();
     ASSERT_TRUE(h.window().busy());

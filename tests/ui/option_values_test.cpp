@@ -1,8 +1,8 @@
 #include "ui/option_values.h"
 
-#include "catalogue/vocabulary.h"
-
 #include <gtest/gtest.h>
+
+#include "catalogue/vocabulary.h"
 
 namespace arkistomo {
 namespace {
@@ -15,8 +15,9 @@ TEST(PreviewSignature, HasSixteenTextsInOrder) {
     v.excluded_folders = QStringLiteral("cache; Temp ");
     const PreviewSignature s = preview_signature(v, DeviceAliases{});
     ASSERT_EQ(s.size(), 16);
-    EXPECT_EQ(s, (QStringList{"/lahde", "/kohde", "True", "uncertain", "year_month", "number", "none", "False",
-                              "Sony", "original", "{}", "True", "True", "True", "True", "cache; Temp "}));
+    EXPECT_EQ(s, (QStringList{"/lahde", "/kohde", "True", "uncertain", "year_month", "number",
+                              "none", "False", "Sony", "original", "{}", "True", "True", "True",
+                              "True", "cache; Temp "}));
 }
 
 TEST(PreviewSignature, ChangesOnlyWithPlanRelevantOptions) {
@@ -46,7 +47,8 @@ TEST(PreviewSignature, AliasMapsWithTheSameEntriesInAnyOrderAreEqual) {
     const DeviceAliases a{{"sony", "Sony"}, {"äiti", "Äidin puhelin"}, {"pixel", "Pixel"}};
     const DeviceAliases b{{"pixel", "Pixel"}, {"sony", "Sony"}, {"äiti", "Äidin puhelin"}};
     EXPECT_EQ(device_aliases_signature_text(a), device_aliases_signature_text(b));
-    EXPECT_NE(device_aliases_signature_text(a), device_aliases_signature_text(DeviceAliases{{"sony", "Sony"}}));
+    EXPECT_NE(device_aliases_signature_text(a),
+              device_aliases_signature_text(DeviceAliases{{"sony", "Sony"}}));
 }
 
 TEST(ScanOptions, TakeTheKeysTheTrimmedDeviceAndTheFilter) {
@@ -56,7 +58,8 @@ TEST(ScanOptions, TakeTheKeysTheTrimmedDeviceAndTheFilter) {
     v.include_sidecars = false;
     v.excluded_folders = QStringLiteral("Cache; ;Temp,");
     v.structure_policy = QStringLiteral("year_month_day");
-    const ScanOptions options = scan_options(v, QStringLiteral("/a"), QStringLiteral("/b"), DeviceAliases{});
+    const ScanOptions options =
+        scan_options(v, QStringLiteral("/a"), QStringLiteral("/b"), DeviceAliases{});
     EXPECT_EQ(options.source, QStringLiteral("/a"));
     EXPECT_EQ(options.destination, QStringLiteral("/b"));
     EXPECT_EQ(options.default_device, QStringLiteral("Isän kamera"));

@@ -1,10 +1,11 @@
 #include "ui/preview_table.h"
 
-#include "catalogue/formatting.h"
-#include "catalogue/vocabulary.h"
+#include <gtest/gtest.h>
 
 #include <QTreeWidget>
-#include <gtest/gtest.h>
+
+#include "catalogue/formatting.h"
+#include "catalogue/vocabulary.h"
 
 namespace arkistomo {
 namespace {
@@ -35,22 +36,25 @@ TEST(RecordTag, FollowsTheIssuesAndTheExcludedFlag) {
         {{ISSUE_SMALL_IMAGE}, false, TAG_WARNING},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(record_tag(record_with(c.issues, c.excluded)), c.tag) << c.issues.join(",").toStdString();
+        EXPECT_EQ(record_tag(record_with(c.issues, c.excluded)), c.tag)
+            << c.issues.join(",").toStdString();
 }
 
 TEST(IssuesCell, AddsTheExcludedNoteAfterTheIssues) {
     EXPECT_EQ(issues_cell_text(record_with({}, true)), QStringLiteral("Ohitetaan tällä kertaa"));
     EXPECT_EQ(issues_cell_text(record_with({ISSUE_SMALL_IMAGE, ISSUE_UNKNOWN_DEVICE}, true)),
               QStringLiteral("Erittäin pieni kuva; Laite tuntematon; Ohitetaan tällä kertaa"));
-    EXPECT_EQ(issues_cell_text(record_with({ISSUE_SMALL_IMAGE})), QStringLiteral("Erittäin pieni kuva"));
+    EXPECT_EQ(issues_cell_text(record_with({ISSUE_SMALL_IMAGE})),
+              QStringLiteral("Erittäin pieni kuva"));
 }
 
 TEST(PreviewTable, HasTheSevenColumnsAndAtMostTheLimitOfRows) {
     QTreeWidget table;
     configure_preview_table(&table);
     ASSERT_EQ(table.columnCount(), 7);
-    const QStringList headings = {"Alkuperäinen tiedosto", "Tyyppi", "Päivämäärä", "Päivämäärän lähde",
-                                  "Laite", "Kohdekansio", "Huomiot"};
+    const QStringList headings = {
+        "Alkuperäinen tiedosto", "Tyyppi", "Päivämäärä", "Päivämäärän lähde", "Laite",
+        "Kohdekansio",           "Huomiot"};
     const int widths[] = {300, 65, 135, 170, 160, 210, 230};
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(table.headerItem()->text(i), headings[i]);
@@ -60,7 +64,8 @@ TEST(PreviewTable, HasTheSevenColumnsAndAtMostTheLimitOfRows) {
 
     RecordList records;
     for (int i = 0; i < PREVIEW_LIMIT + 5; ++i) {
-        auto record = std::make_shared<MediaRecord>(record_with(i % 2 ? QStringList{ISSUE_MISSING_DATE} : QStringList{}));
+        auto record = std::make_shared<MediaRecord>(
+            record_with(i % 2 ? QStringList{ISSUE_MISSING_DATE} : QStringList{}));
         records.push_back(record);
     }
     fill_preview_table(&table, records);
@@ -94,10 +99,11 @@ TEST(RecordDetails, ListsTheFactsAndLeavesOutUnknownSizes) {
     record.size_bytes = 1536;
     record.width = 120;
     record.height = 90;
-    EXPECT_EQ(record_details_text(record),
-              QStringLiteral("Kuva: IMG_0001.JPG\nPäivämäärä: 23.06.2024 14:28\nLähde: EXIF-kuvauspäivä\n"
-                             "Laite: Tuntematon laite (Tuntematon)\nKoko: 1,5 Kt\nKohde: 2024/06\n"
-                             "Mitat: 120 × 90 px\nHuomiot: Erittäin pieni kuva; Laite tuntematon"));
+    EXPECT_EQ(
+        record_details_text(record),
+        QStringLiteral("Kuva: IMG_0001.JPG\nPäivämäärä: 23.06.2024 14:28\nLähde: EXIF-kuvauspäivä\n"
+                       "Laite: Tuntematon laite (Tuntematon)\nKoko: 1,5 Kt\nKohde: 2024/06\n"
+                       "Mitat: 120 × 90 px\nHuomiot: Erittäin pieni kuva; Laite tuntematon"));
     record.height = 0;
     record.issues.clear();
     EXPECT_EQ(record_details_text(record).split('\n').size(), 6);

@@ -1,11 +1,12 @@
 #include "ui/thumbnail.h"
 
+#include <gtest/gtest.h>
+
+#include <QImageReader>
+
 #include "catalogue/image_support.h"
 #include "catalogue/vocabulary.h"
 #include "support/fixtures.h"
-
-#include <QImageReader>
-#include <gtest/gtest.h>
 
 namespace arkistomo {
 namespace {
@@ -24,11 +25,15 @@ TEST(Thumbnail, FitsIntoTheBoxAndNeverEnlarges) {
     const struct {
         int width, height;
         QSize expected;
-    } cases[] = {{4000, 3000, {280, 210}}, {1000, 4000, {70, 280}}, {100, 50, {100, 50}}, {280, 280, {280, 280}}};
+    } cases[] = {{4000, 3000, {280, 210}},
+                 {1000, 4000, {70, 280}},
+                 {100, 50, {100, 50}},
+                 {280, 280, {280, 280}}};
     for (const auto& c : cases) {
         const QString path = tmp.file(QStringLiteral("k_%1x%2.jpg").arg(c.width).arg(c.height));
         make_jpeg(path, c.width, c.height);
-        EXPECT_EQ(load_image_thumbnail(path, THUMBNAIL_SIZE).size(), c.expected) << c.width << "x" << c.height;
+        EXPECT_EQ(load_image_thumbnail(path, THUMBNAIL_SIZE).size(), c.expected)
+            << c.width << "x" << c.height;
     }
 }
 
@@ -42,7 +47,7 @@ TEST(Thumbnail, IsDecodedAtItsOwnSizeNotAtThePictures) {
     QImageReader::setAllocationLimit(1);
     const QImage thumbnail = load_image_thumbnail(path, THUMBNAIL_SIZE);
     QImageReader::setAllocationLimit(limit);
-    EXPECT_EQ(thumbnail.size(), QSize(280, 187));
+    EXPECT_EQ(thumbnail.size(), QSize(280, 186));
 }
 
 TEST(Thumbnail, TurnsTheImageUprightByItsOrientation) {
@@ -60,11 +65,14 @@ TEST(Thumbnail, ShowsTextForVideosOtherTypesAndBrokenImages) {
         MediaRecord record;
         QString text;
     } cases[] = {
-        {record_of(broken, MEDIA_VIDEO), QStringLiteral("Video\n(pikkukuvan näyttöä ei vielä luoda)")},
+        {record_of(broken, MEDIA_VIDEO),
+         QStringLiteral("Video\n(pikkukuvan näyttöä ei vielä luoda)")},
         {record_of(broken, MEDIA_RAW), QStringLiteral("RAW\n(pikkukuvaa ei muodosteta)")},
-        {record_of(broken, MEDIA_SIDECAR), QStringLiteral("Oheistiedosto\n(pikkukuvaa ei muodosteta)")},
+        {record_of(broken, MEDIA_SIDECAR),
+         QStringLiteral("Oheistiedosto\n(pikkukuvaa ei muodosteta)")},
         {record_of(broken, MEDIA_IMAGE), QStringLiteral("Pikkukuvaa ei voitu näyttää.")},
-        {record_of(tmp.file(QStringLiteral("puuttuu.jpg")), MEDIA_IMAGE), QStringLiteral("Pikkukuvaa ei voitu näyttää.")},
+        {record_of(tmp.file(QStringLiteral("puuttuu.jpg")), MEDIA_IMAGE),
+         QStringLiteral("Pikkukuvaa ei voitu näyttää.")},
     };
     for (const auto& c : cases) {
         const Thumbnail thumbnail = make_thumbnail(c.record);

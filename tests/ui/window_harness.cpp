@@ -1,13 +1,13 @@
 #include "window_harness.h"
 
-#include "ui/background_work.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+
+#include "ui/background_work.h"
 
 namespace arkistomo::test {
 
@@ -23,7 +23,8 @@ bool ScriptedDialogs::ask_yes_no(const QString&, const QString& text) {
     return answer;
 }
 
-std::optional<QString> ScriptedDialogs::ask_text(const QString&, const QString& prompt, const QString&) {
+std::optional<QString> ScriptedDialogs::ask_text(const QString&, const QString& prompt,
+                                                 const QString&) {
     questions.push_back(prompt);
     return std::nullopt;
 }
@@ -73,9 +74,7 @@ WindowHarness::~WindowHarness() {
     window_.reset();
 }
 
-QString WindowHarness::src(const QString& name) const {
-    return QDir(source_).filePath(name);
-}
+QString WindowHarness::src(const QString& name) const { return QDir(source_).filePath(name); }
 
 void WindowHarness::fill_folders() {
     ui().source->setText(source_);
@@ -83,7 +82,8 @@ void WindowHarness::fill_folders() {
 }
 
 bool WindowHarness::wait_idle(int timeout_ms) {
-    return process_until([this] { return !window_->busy() && window_->events()->empty(); }, timeout_ms);
+    return process_until([this] { return !window_->busy() && window_->events()->empty(); },
+                         timeout_ms);
 }
 
 bool WindowHarness::scan_and_wait() {
@@ -91,8 +91,6 @@ bool WindowHarness::scan_and_wait() {
     return wait_idle();
 }
 
-void WindowHarness::close_window() {
-    window_.reset();
-}
+void WindowHarness::close_window() { window_.reset(); }
 
 }  // namespace arkistomo::test

@@ -3,14 +3,14 @@
 // what was shown and answer from a script, a desktop opener that records
 // paths, and waiting for background work while the event loop runs.
 
-#include "ui/dialogs.h"
-#include "ui/main_window.h"
-#include "support/fixtures.h"
-
 #include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "support/fixtures.h"
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
 
 namespace arkistomo::test {
 
@@ -32,8 +32,10 @@ public:
 
     void show_message(MessageKind kind, const QString& title, const QString& text) override;
     bool ask_yes_no(const QString& title, const QString& text) override;
-    std::optional<QString> ask_text(const QString& title, const QString& prompt, const QString& initial) override;
-    std::optional<QString> choose_folder(const QString& title, const QString& start_folder) override;
+    std::optional<QString> ask_text(const QString& title, const QString& prompt,
+                                    const QString& initial) override;
+    std::optional<QString> choose_folder(const QString& title,
+                                         const QString& start_folder) override;
     std::optional<QString> save_file(const SaveFileRequest& request) override;
 };
 

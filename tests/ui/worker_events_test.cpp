@@ -1,17 +1,19 @@
 // The two queues and what the window does with each scan event, fed with
 // events made by the test instead of a running worker.
 
-#include "catalogue/formatting.h"
-#include "ui/preview_table.h"
-#include "ui/styles.h"
 #include "ui/worker_events.h"
-#include "window_harness.h"
+
+#include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 #include <thread>
+
+#include "catalogue/formatting.h"
+#include "ui/preview_table.h"
+#include "ui/styles.h"
+#include "window_harness.h"
 
 namespace arkistomo {
 namespace {
@@ -57,7 +59,8 @@ TEST(ScanEventSink, ForwardsEveryScanEventIntoTheQueue) {
     sink(ScanCollecting{500});
     sink(WorkerError{QStringLiteral("Esikatselu epäonnistui: x")});
     EXPECT_EQ(std::get<ScanCollecting>(*queue->try_take()).found, 500);
-    EXPECT_EQ(std::get<WorkerError>(*queue->try_take()).message, QStringLiteral("Esikatselu epäonnistui: x"));
+    EXPECT_EQ(std::get<WorkerError>(*queue->try_take()).message,
+              QStringLiteral("Esikatselu epäonnistui: x"));
 }
 
 TEST(WindowEvents, ProgressEventsSetStatusAndBar) {
@@ -109,8 +112,8 @@ TEST(WindowEvents, MoreRecordsThanTheLimitShowTheFirstThousandRows) {
     h.window().poll_events();
     EXPECT_EQ(h.ui().table->topLevelItemCount(), 1000);
     EXPECT_EQ(h.window().records().size(), 1005u);
-    EXPECT_EQ(h.ui().status->text(),
-              QStringLiteral("Esikatselu valmis: 1 005 tiedostoa löydetty. Taulukossa näkyy ensimmäiset 1000 riviä."));
+    EXPECT_EQ(h.ui().status->text(), QStringLiteral("Esikatselu valmis: 1 005 tiedostoa löydetty. "
+                                                    "Taulukossa näkyy ensimmäiset 1000 riviä."));
     EXPECT_TRUE(h.ui().run->isEnabled());
     EXPECT_EQ(h.ui().health->text(), QStringLiteral("Valmis järjestelyyn"));
     EXPECT_EQ(h.ui().problems->text(), QStringLiteral("Tarkista tiedostot"));
@@ -121,7 +124,8 @@ TEST(WindowEvents, ExactlyTheLimitGetsNoSuffix) {
     WindowHarness h;
     h.window().events()->post(ScanDone{synthetic_result(1000), h.window().current_signature()});
     h.window().poll_events();
-    EXPECT_EQ(h.ui().status->text(), QStringLiteral("Esikatselu valmis: 1 000 tiedostoa löydetty."));
+    EXPECT_EQ(h.ui().status->text(),
+              QStringLiteral("Esikatselu valmis: 1 000 tiedostoa löydetty."));
 }
 
 TEST(WindowEvents, AResultWithoutRecordsIsAnEmptyPreview) {
@@ -142,17 +146,22 @@ TEST(WindowEvents, HealthFollowsTheIssueCounts) {
     } cases[] = {
         {{ISSUE_UNKNOWN_DEVICE}, "1 tarkistettavaa", "health_warning", "Tarkista 1 tiedosto"},
         {{ISSUE_UNREADABLE_IMAGE}, "Tarkista 1 huomiota", "health_bad", "Tarkista 1 tiedosto"},
-        {{ISSUE_SUSPICIOUS_DATE, ISSUE_UNKNOWN_DEVICE}, "Tarkista 2 huomiota", "health_bad", "Tarkista 2 tiedostoa"},
+        {{ISSUE_SUSPICIOUS_DATE, ISSUE_UNKNOWN_DEVICE},
+         "Tarkista 2 huomiota",
+         "health_bad",
+         "Tarkista 2 tiedostoa"},
     };
     for (const auto& c : cases) {
         WindowHarness h;
-        h.window().events()->post(ScanDone{synthetic_result(1, c.issues), h.window().current_signature()});
+        h.window().events()->post(
+            ScanDone{synthetic_result(1, c.issues), h.window().current_signature()});
         h.window().poll_events();
         EXPECT_EQ(h.ui().health->text(), c.text);
         EXPECT_EQ(role_of(h.ui().health), c.role);
         EXPECT_EQ(h.ui().problems->text(), c.problems);
         EXPECT_EQ(h.ui().table->topLevelItem(0)->data(0, ROW_TAG_ROLE).toString(),
-                  c.issues.contains(ISSUE_UNKNOWN_DEVICE) && c.issues.size() == 1 ? TAG_WARNING : TAG_DANGER);
+                  c.issues.contains(ISSUE_UNKNOWN_DEVICE) && c.issues.size() == 1 ? TAG_WARNING
+                                                                                  : TAG_DANGER);
     }
 }
 
@@ -179,7 +188,8 @@ TEST(WindowEvents, PollingKeepsRunningOnItsTimer) {
 
 TEST(WindowStatistics, RecountAfterACorrectionCountsEachIssueOncePerRecord) {
     WindowHarness h;
-    h.window().events()->post(ScanDone{synthetic_result(3, {ISSUE_UNKNOWN_DEVICE}), h.window().current_signature()});
+    h.window().events()->post(
+        ScanDone{synthetic_result(3, {ISSUE_UNKNOWN_DEVICE}), h.window().current_signature()});
     h.window().poll_events();
     RecordList& records = h.window().records();
     records[0]->issues = {ISSUE_SMALL_IMAGE, ISSUE_SMALL_IMAGE};
@@ -197,7 +207,8 @@ TEST(WindowStatistics, RecountAfterACorrectionCountsEachIssueOncePerRecord) {
     EXPECT_EQ(result.uncertain_count, 1);
     EXPECT_EQ(h.ui().problems->text(), QStringLiteral("Tarkista 1 tiedosto"));
     EXPECT_EQ(h.ui().health->text(), QStringLiteral("1 tarkistettavaa"));
-    EXPECT_TRUE(h.ui().review_card->text().contains(QStringLiteral("  |  Ohitetaan tässä ajossa 1")));
+    EXPECT_TRUE(
+        h.ui().review_card->text().contains(QStringLiteral("  |  Ohitetaan tässä ajossa 1")));
     EXPECT_EQ(h.ui().table->topLevelItem(2)->text(6), QStringLiteral("Ohitetaan tällä kertaa"));
     EXPECT_EQ(h.window().unresolved_records().size(), 1u);
 }
