@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace arkistomo {
@@ -169,6 +170,7 @@ private:
     void handle(const MediaRecord& record) {
         const QString folder = QDir(request_.destination).filePath(QDir::fromNativeSeparators(record.relative_target));
         make_folder(folder);
+        if (!request_.test_run && cleaned_folders_.insert(folder).second) remove_abandoned_partial_copies(folder);
         const QString planned = planned_filename(record, request_.policies.rename_policy);
         const QString expected = QDir(folder).filePath(planned);
         if (request_.resume_state && handled_by_earlier_run(record, expected, planned)) return;
@@ -321,6 +323,7 @@ private:
     std::vector<ReportRow> rows_;
     std::vector<ManifestEntry> manifest_;
     IdenticalFileCache cache_;
+    std::set<QString> cleaned_folders_;
     nlohmann::ordered_json state_;
     bool has_state_ = false;
     Clock::time_point next_state_write_{};

@@ -108,6 +108,8 @@ void kill_then_resume(const QString& mode) {
     EXPECT_EQ(copied.size(), originals.size());
     QDirIterator numbered(destination, {"* (1).*"}, QDir::Files, QDirIterator::Subdirectories);
     EXPECT_FALSE(numbered.hasNext()) << "no numbered duplicates";
+    QDirIterator partial(destination, {"*arkistomo-kesken*"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    EXPECT_FALSE(partial.hasNext()) << "the partial copy of the killed run is cleaned up";
     EXPECT_FALSE(QFile::exists(QDir(destination).filePath("Arkistomo_raportit/kesken_oleva_ajo.json")));
     // Only the file in flight at the kill may keep its original beside its copy.
     if (mode == "move") EXPECT_LE(contents(source).size(), 1u);

@@ -5,6 +5,7 @@
 #include "transfer/run_state.h"
 #include "transfer/sort_worker.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -277,6 +278,25 @@ TEST_F(SortRunTest, DestinationThatCannotBeMadeFailsTheWholeRun) {
     RunLog log = run(request({record("a.jpg", "A")}));
     EXPECT_FALSE(log.result);
     EXPECT_TRUE(log.error.startsWith(QString::fromUtf8("Järjestely epäonnistui: "))) << log.error.toStdString();
+}
+
+}  // namespace
+}  // namespace arkistomo
+
+namespace arkistomo {
+namespace {
+
+TEST(PartialCopies, OnlyThoseOfEndedProcessesAreRemoved) {
+    test::TempFolder tmp;
+    const QString folder = tmp.path();
+    const QString ours = QString(".a.jpg.arkistomo-kesken-%1").arg(QCoreApplication::applicationPid());
+    const QString dead = ".b.jpg.arkistomo-kesken-999999999";
+    for (const QString& name : {ours, dead, QString("c.jpg"), QString(".kesken-1")})
+        test::write_file(QDir(folder).filePath(name), "x");
+    remove_abandoned_partial_copies(folder);
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{ours, ".kesken-1", "c.jpg"}));
 }
 
 }  // namespace
