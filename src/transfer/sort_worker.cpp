@@ -1,6 +1,7 @@
 #include "transfer/sort_worker.h"
 
 #include "catalogue/formatting.h"
+#include "common/error_text.h"
 #include "catalogue/vocabulary.h"
 #include "planning/file_hash.h"
 #include "planning/name_collisions.h"
@@ -24,12 +25,6 @@ namespace arkistomo {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-QString error_text(const std::exception& error) {
-    if (const auto* system = dynamic_cast<const std::system_error*>(&error))
-        return QString::fromLocal8Bit(system->code().message().c_str());
-    return QString::fromUtf8(error.what());
-}
 
 QString file_name(const QString& path) { return QFileInfo(path).fileName(); }
 
