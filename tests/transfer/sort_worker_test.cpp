@@ -148,6 +148,24 @@ TEST_F(SortRunTest, NeverOverwritesAndLeavesNoHalfCopyWhenTheDiskIsFull) {
     EXPECT_EQ(leftovers, (QStringList{"a (1).jpg", "a.jpg", "b.jpg"}));
 }
 
+TEST_F(SortRunTest, AFileThatCannotBeHandledEndsOnlyItsOwnRecord) {
+    MediaRecord vanished = record("vanished.jpg", "V");
+    QFile::remove(vanished.source);
+    write_file(target("tiedosto"), "a file where a folder should be");
+    MediaRecord no_folder = record("nofolder.jpg", "N", "tiedosto/2024");
+    MediaRecord fine = record("fine.jpg", "F");
+    RunLog log = run(request({vanished, no_folder, fine}, "move"));
+    ASSERT_TRUE(log.result) << log.error.toStdString();
+    EXPECT_EQ(log.result->moved, 1);
+    ASSERT_EQ(log.result->failures.size(), 2);
+    EXPECT_TRUE(log.result->failures[0].startsWith("vanished.jpg: "));
+    EXPECT_TRUE(log.result->failures[1].startsWith("nofolder.jpg: "));
+    const QStringList lines = csv_lines(*log.result->report_path);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].startsWith("Virhe,") && lines[2].startsWith("Virhe,") && lines[3].startsWith("Siirretty,"));
+    EXPECT_TRUE(QFileInfo::exists(no_folder.source));
+}
+
 TEST_F(SortRunTest, MoveDeletesOriginalsOnlyAfterVerifiedCopyAndWritesManifest) {
     MediaRecord a = record("a.jpg", "AAAA");
     MediaRecord locked = record("locked.jpg", "LLLL");
