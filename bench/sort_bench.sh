@@ -31,12 +31,14 @@ DST="$WORK/sort_dst"
 
 fresh_dst() { rm -rf "$DST" && mkdir -p "$DST" && sync; }
 
-# One sort run into a fresh destination: prints "scan run total" seconds.
+# One sort run into a fresh destination (policy, source, extra options):
+# prints "scan run total" seconds.
 ark_once() {
     local policy=$1 src=$2 start end log="$WORK/sort.log"
+    shift 2
     fresh_dst
     start=$(now)
-    "$CLI" sort "$src" "$DST" --yes --timing --verify-policy "$policy" >"$log" 2>&1 || {
+    "$CLI" sort "$src" "$DST" --yes --timing --verify-policy "$policy" "$@" >"$log" 2>&1 || {
         echo "arkistomo-cli sort failed:" >&2
         cat "$log" >&2
         return 1
@@ -107,6 +109,12 @@ bench_set() {
     out=$(cmd_measure cp_plain "$src"); echo "cp -a:                     $out"; R[$set:cp]=$out
     out=$(cmd_measure cp_sync "$src"); echo "cp -a + sync:              $out"; R[$set:cp_sync]=$out
     out=$(cmd_measure cp_sha "$src"); echo "cp -a + openssl sha256 x2: $out"; R[$set:cp_sha]=$out
+    if [[ $set == small ]]; then
+        # Each video costs one ffprobe process; this shows the rest alone.
+        out=$(ark_measure size_mtime "$src" --no-include-videos)
+        echo "  same, --no-include-videos:                   $out"
+        R[$set:ark_novideo]=$out
+    fi
     if [[ $set == small ]] && have exiftool; then
         out=$(cmd_measure exiftool_copy "$src")
         local copied expected
@@ -159,5 +167,7 @@ if [[ -n ${R[small:exiftool]:-} ]]; then
     et=$(col small:exiftool 1) whole=$(col small:ark_size 3)
     echo "exiftool date copy $et s vs whole arkistomo sort (scan + run, size_mtime) $whole s:" \
         "arkistomo is $(ratio "$et" "$whole")x faster (goal >= 10)"
+    novideo=$(col small:ark_novideo 3)
+    echo "  without the videos (--no-include-videos) the whole sort takes $novideo s: $(ratio "$et" "$novideo")x"
 fi
 machine_line
