@@ -3,6 +3,7 @@
 #include "catalogue/formatting.h"
 #include "cli/console.h"
 #include "cli/terminal.h"
+#include "platform/destination_checks.h"
 
 #include <chrono>
 #include <set>
@@ -43,8 +44,8 @@ std::optional<ValidatedScan> validate_and_scan(const CommandLine& command, const
     const auto folders = validate_folders(command.positional[0], command.positional[1], warned, prompts);
     if (!folders) return std::nullopt;
     ValidatedScan scan{command.scan, nullptr};
-    scan.options.source = folders->source;
-    scan.options.destination = folders->destination;
+    scan.options.source = absolute_folder(folders->source);
+    scan.options.destination = absolute_folder(folders->destination);
     install_cancel_handler();
     const auto started = std::chrono::steady_clock::now();
     const ScanOutcome outcome = run_scan(scan.options);

@@ -79,6 +79,23 @@ TEST(Cli, PreviewPrintsTheSummaryAndWritesTheRecords) {
     EXPECT_TRUE(document["skipped_missing_date"].empty());
 }
 
+// Folders typed relative to the working folder must never reach the stored
+// files as relative paths: an undo started elsewhere has to find them.
+TEST(Cli, RelativeFoldersAreStoredAbsoluteSoUndoWorksFromAnywhere) {
+    test::TempFolder tmp;
+    test::write_file(tmp.file("lahde/IMG_20240623_142855.cr2"), "raw");
+    QProcess sort;
+    sort.setWorkingDirectory(tmp.path());
+    sort.setStandardInputFile(QProcess::nullDevice());
+    sort.start(ARKISTOMO_CLI_PATH, {"sort", "lahde", "kohde", "--yes", "--mode", "move"});
+    ASSERT_TRUE(sort.waitForFinished(60000));
+    ASSERT_EQ(sort.exitCode(), 0) << sort.readAllStandardError().toStdString();
+    const Outcome undo = run_cli({"undo", tmp.file("kohde"), "--yes"});
+    EXPECT_EQ(undo.code, 0) << undo.err.toStdString();
+    EXPECT_TRUE(undo.out.contains("Palautettu: 1")) << undo.out.toStdString();
+    EXPECT_TRUE(QFile::exists(tmp.file("lahde/IMG_20240623_142855.cr2")));
+}
+
 // A run killed in the middle leaves a state that the resume finishes: every
 // file ends up in the destination exactly once and no original is lost.
 void kill_then_resume(const QString& mode) {
