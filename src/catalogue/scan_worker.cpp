@@ -11,6 +11,9 @@
 #include <QHash>
 #include <exception>
 #include <map>
+#include <thread>
+
+#include "common/ordered_parallel_map.h"
 
 namespace arkistomo {
 namespace {
@@ -30,21 +33,33 @@ public:
         const QString ffprobe = environment_.find_ffprobe ? environment_.find_ffprobe() : get_ffprobe_path();
         result_->ffprobe_available = !ffprobe.isEmpty();
         count_names();
-        std::vector<MediaRecord> records;
-        records.reserve(paths_.size());
-        for (std::size_t i = 0; i < paths_.size(); ++i) {
-            check_cancel();
-            records.push_back(examine(paths_[i], ffprobe));
-            const int index = static_cast<int>(i) + 1;
-            if (index % 20 == 0 || index == result_->total_media)
-                post_(ScanProgress{index, result_->total_media});
-        }
+        std::vector<MediaRecord> records = examine_all(ffprobe);
         pair_groups(records);
         for (MediaRecord& record : records) finish(std::move(record));
         return result_;
     }
 
 private:
+    // Files are examined a few at a time, because a video probe spends most
+    // of its time starting a process; records, counters and events still
+    // follow the enumeration order exactly.
+    std::vector<MediaRecord> examine_all(const QString& ffprobe) {
+        const unsigned threads = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));
+        OrderedParallelMap<MediaRecord> examined(
+            paths_.size(), [&](std::size_t i) { return examine(paths_[i], ffprobe); }, threads, 4 * threads);
+        std::vector<MediaRecord> records;
+        records.reserve(paths_.size());
+        for (std::size_t i = 0; i < paths_.size(); ++i) {
+            check_cancel();
+            records.push_back(examined.next());
+            count_examined(records.back());
+            const int index = static_cast<int>(i) + 1;
+            if (index % 20 == 0 || index == result_->total_media)
+                post_(ScanProgress{index, result_->total_media});
+        }
+        return records;
+    }
+
     void check_cancel() const {
         if (cancel_.load()) throw Cancelled{};
     }
@@ -65,13 +80,11 @@ private:
         for (const QString& path : paths_) ++name_counts_[QFileInfo(path).fileName().toLower()];
     }
 
-    MediaRecord examine(const QString& path, const QString& ffprobe) {
+    // Reads one file; touches no shared state, so several run at once.
+    MediaRecord examine(const QString& path, const QString& ffprobe) const {
         MediaRecord record{path, media_type_for_path(path), std::nullopt, DATE_SOURCE_MISSING, QString()};
         QFileInfo info(path);
-        if (info.exists()) {
-            record.size_bytes = info.size();
-            result_->total_bytes += record.size_bytes;
-        }
+        if (info.exists()) record.size_bytes = info.size();
         read_metadata(record, ffprobe);
         const DeviceName device = resolve_device_name(
             record.device_raw, path, options_.default_device, options_.device_aliases);
@@ -79,10 +92,7 @@ private:
         record.device_source = device.device_source;
         if (!record.capture_date && record.media_type != MEDIA_SIDECAR) {
             record.capture_date = get_filename_datetime(path);
-            if (record.capture_date) {
-                record.date_source = DATE_SOURCE_FILENAME;
-                ++result_->filename_date_count;
-            }
+            if (record.capture_date) record.date_source = DATE_SOURCE_FILENAME;
         }
         if (record.capture_date && is_suspicious_date(record.capture_date))
             record.add_issue(ISSUE_SUSPICIOUS_DATE);
@@ -91,18 +101,17 @@ private:
         return record;
     }
 
-    void read_metadata(MediaRecord& record, const QString& ffprobe) {
+    static void read_metadata(MediaRecord& record, const QString& ffprobe) {
         if (record.media_type == MEDIA_IMAGE) read_image(record);
         else if (record.media_type == MEDIA_VIDEO) read_video(record, ffprobe);
-        else if (record.media_type == MEDIA_RAW) ++result_->raw_count;
-        else ++result_->sidecar_count;
     }
 
-    void read_image(MediaRecord& record) {
-        ++result_->image_count;
+    static bool is_heic(const MediaRecord& record) {
         const QString ext = media_extension(record.source);
-        const bool heic = ext == QLatin1String(".heic") || ext == QLatin1String(".heif");
-        if (heic) ++result_->heic_total;
+        return ext == QLatin1String(".heic") || ext == QLatin1String(".heif");
+    }
+
+    static void read_image(MediaRecord& record) {
         ImageMetadata meta = get_image_metadata(record.source);
         for (const QString& issue : meta.issues) record.add_issue(issue);
         record.width = meta.width;
@@ -111,18 +120,14 @@ private:
         if (meta.capture_date) {
             record.capture_date = meta.capture_date;
             record.date_source = DATE_SOURCE_EXIF;
-            ++result_->exif_count;
-            if (heic) ++result_->heic_exif_count;
         }
         if (meta.width && meta.height && *meta.width < 200 && *meta.height < 200)
             record.add_issue(ISSUE_SMALL_IMAGE);
     }
 
-    void read_video(MediaRecord& record, const QString& ffprobe) {
-        ++result_->video_count;
+    static void read_video(MediaRecord& record, const QString& ffprobe) {
         if (ffprobe.isEmpty()) {
             record.add_issue(ISSUE_FFPROBE_MISSING);
-            ++result_->videos_without_ffprobe;
             return;
         }
         VideoMetadata meta = get_video_metadata(record.source, ffprobe);
@@ -130,10 +135,33 @@ private:
         if (meta.capture_date) {
             record.capture_date = meta.capture_date;
             record.date_source = DATE_SOURCE_VIDEO;
-            ++result_->video_metadata_count;
         } else {
             record.add_issue(ISSUE_VIDEO_METADATA);
         }
+    }
+
+    // The scan's counters, from what examining the file found. An unreadable
+    // size is 0 and so adds nothing.
+    void count_examined(const MediaRecord& record) {
+        ScanResult& r = *result_;
+        r.total_bytes += record.size_bytes;
+        if (record.media_type == MEDIA_IMAGE) {
+            ++r.image_count;
+            if (is_heic(record)) ++r.heic_total;
+            if (record.date_source == DATE_SOURCE_EXIF) {
+                ++r.exif_count;
+                if (is_heic(record)) ++r.heic_exif_count;
+            }
+        } else if (record.media_type == MEDIA_VIDEO) {
+            ++r.video_count;
+            if (record.date_source == DATE_SOURCE_VIDEO) ++r.video_metadata_count;
+            if (record.has_issue(ISSUE_FFPROBE_MISSING)) ++r.videos_without_ffprobe;
+        } else if (record.media_type == MEDIA_RAW) {
+            ++r.raw_count;
+        } else {
+            ++r.sidecar_count;
+        }
+        if (record.date_source == DATE_SOURCE_FILENAME) ++r.filename_date_count;
     }
 
     // RAW and sidecar files take what their group's image knows; images

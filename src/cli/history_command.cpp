@@ -34,7 +34,7 @@ int history_command(const CommandLine& command) {
         print_err(QStringLiteral("Käyttö: arkistomo-cli history KOHDE"));
         return EXIT_REFUSED;
     }
-    const auto entries = load_history(expand_home(command.positional[0].trimmed()));
+    const auto entries = load_history(absolute_folder(command.positional[0]));
     if (entries.empty()) {
         print_out(QStringLiteral("Ajohistoriaa ei löytynyt tästä kohdekansiosta."));
         return EXIT_DONE;

@@ -7,7 +7,6 @@
 #include "transfer/record_json.h"
 
 #include <QDir>
-#include <set>
 
 namespace arkistomo::cli {
 namespace {
@@ -35,30 +34,13 @@ bool write_preview_json(const QString& path, const ScanResult& result, const QSt
 }  // namespace
 
 int preview_command(const CommandLine& command) {
-    if (command.positional.size() != 2) {
-        print_err(QStringLiteral("Käyttö: arkistomo-cli preview LÄHDE KOHDE [valinnat] [--json TIEDOSTO]"));
-        return EXIT_REFUSED;
-    }
-    std::set<QString> warned;
-    TerminalPrompts prompts(command.assume_yes);
-    const auto folders = validate_folders(command.positional[0], command.positional[1], warned, prompts);
-    if (!folders) return EXIT_REFUSED;
-    ScanOptions options = command.scan;
-    options.source = folders->source;
-    options.destination = folders->destination;
-    install_cancel_handler();
-    const ScanOutcome outcome = run_scan(options);
-    if (outcome.cancelled) {
-        print_err(QStringLiteral("Esikatselu peruttiin."));
-        return EXIT_CANCELLED;
-    }
-    if (!outcome.result) {
-        print_err(outcome.error);
-        return EXIT_FAILURES;
-    }
-    const QString summary = build_scan_summary(*outcome.result, options.device_grouping);
+    int exit_code = EXIT_DONE;
+    const auto scan = validate_and_scan(
+        command, QStringLiteral("Käyttö: arkistomo-cli preview LÄHDE KOHDE [valinnat] [--json TIEDOSTO]"), exit_code);
+    if (!scan) return exit_code;
+    const QString summary = build_scan_summary(*scan->result, scan->options.device_grouping);
     print_out(summary);
-    if (!command.json_path.isEmpty() && !write_preview_json(command.json_path, *outcome.result, summary))
+    if (!command.json_path.isEmpty() && !write_preview_json(command.json_path, *scan->result, summary))
         return EXIT_FAILURES;
     return EXIT_DONE;
 }

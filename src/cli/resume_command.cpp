@@ -13,7 +13,7 @@ int resume_command(const CommandLine& command) {
         print_err(QStringLiteral("Käyttö: arkistomo-cli resume KOHDE [--yes]"));
         return EXIT_REFUSED;
     }
-    const QString destination = expand_home(command.positional[0].trimmed());
+    const QString destination = absolute_folder(command.positional[0]);
     const auto state = load_resume_state(destination);
     if (!state) {
         print_out(RESUME_NOTHING_FOUND);

@@ -1,7 +1,12 @@
 #include "cli/scan_runner.h"
 
 #include "catalogue/formatting.h"
+#include "cli/console.h"
 #include "cli/terminal.h"
+#include "platform/destination_checks.h"
+
+#include <chrono>
+#include <set>
 
 namespace arkistomo::cli {
 
@@ -26,6 +31,40 @@ ScanOutcome run_scan(const ScanOptions& options) {
     scan_worker(options, PreviewSignature{}, cancel_flag(), on_event);
     progress.finish();
     return outcome;
+}
+
+std::optional<ValidatedScan> validate_and_scan(const CommandLine& command, const QString& usage, int& exit_code) {
+    exit_code = EXIT_REFUSED;
+    if (command.positional.size() != 2) {
+        print_err(usage);
+        return std::nullopt;
+    }
+    std::set<QString> warned;
+    TerminalPrompts prompts(command.assume_yes);
+    const auto folders = validate_folders(command.positional[0], command.positional[1], warned, prompts);
+    if (!folders) return std::nullopt;
+    ValidatedScan scan{command.scan, nullptr};
+    scan.options.source = absolute_folder(folders->source);
+    scan.options.destination = absolute_folder(folders->destination);
+    install_cancel_handler();
+    const auto started = std::chrono::steady_clock::now();
+    const ScanOutcome outcome = run_scan(scan.options);
+    if (command.timing)
+        print_err(QStringLiteral("Esikatselun kesto: %1 s")
+                      .arg(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 0, 'f', 3));
+    if (outcome.cancelled) {
+        print_err(QStringLiteral("Esikatselu peruttiin."));
+        exit_code = EXIT_CANCELLED;
+        return std::nullopt;
+    }
+    if (!outcome.result) {
+        print_err(outcome.error);
+        exit_code = EXIT_FAILURES;
+        return std::nullopt;
+    }
+    scan.result = outcome.result;
+    exit_code = EXIT_DONE;
+    return scan;
 }
 
 }  // namespace arkistomo::cli

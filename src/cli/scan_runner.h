@@ -2,6 +2,7 @@
 // Running a scan from the command line with a progress bar and Ctrl+C.
 
 #include "catalogue/scan_worker.h"
+#include "cli/arguments.h"
 
 #include <memory>
 #include <optional>
@@ -16,5 +17,15 @@ struct ScanOutcome {
 
 /// Scans with the options, drawing progress on standard error.
 ScanOutcome run_scan(const ScanOptions& options);
+
+/// A validated folder pair and the preview made of it.
+struct ValidatedScan {
+    ScanOptions options;  ///< with the validated folders
+    std::shared_ptr<ScanResult> result;
+};
+
+/// Checks the two folders of the command, then scans the source with Ctrl+C
+/// installed. On any stop the message is printed and `exit_code` is set.
+std::optional<ValidatedScan> validate_and_scan(const CommandLine& command, const QString& usage, int& exit_code);
 
 }  // namespace arkistomo::cli

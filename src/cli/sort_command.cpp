@@ -6,8 +6,6 @@
 #include "platform/destination_checks.h"
 #include "transfer/run_start_checks.h"
 
-#include <chrono>
-#include <set>
 
 namespace arkistomo::cli {
 namespace {
@@ -52,43 +50,23 @@ bool confirm_run(const CommandLine& command, const ScanResult& preview, const QS
 }  // namespace
 
 int sort_command(const CommandLine& command) {
-    if (command.positional.size() != 2) {
-        print_err(QStringLiteral("Käyttö: arkistomo-cli sort LÄHDE KOHDE [valinnat]"));
-        return EXIT_REFUSED;
-    }
-    std::set<QString> warned;
-    TerminalPrompts prompts(command.assume_yes);
-    const auto folders = validate_folders(command.positional[0], command.positional[1], warned, prompts);
-    if (!folders) return EXIT_REFUSED;
-    ScanOptions options = command.scan;
-    options.source = folders->source;
-    options.destination = folders->destination;
-    install_cancel_handler();
-    const auto scan_started = std::chrono::steady_clock::now();
-    const ScanOutcome scan = run_scan(options);
-    if (command.timing)
-        print_err(QStringLiteral("Esikatselun kesto: %1 s")
-                      .arg(std::chrono::duration<double>(std::chrono::steady_clock::now() - scan_started).count(), 0, 'f', 3));
-    if (scan.cancelled) {
-        print_err(QStringLiteral("Esikatselu peruttiin."));
-        return EXIT_CANCELLED;
-    }
-    if (!scan.result) {
-        print_err(scan.error);
-        return EXIT_FAILURES;
-    }
-    if (scan.result->records.empty()) {
+    int exit_code = EXIT_DONE;
+    const auto scan = validate_and_scan(command, QStringLiteral("Käyttö: arkistomo-cli sort LÄHDE KOHDE [valinnat]"), exit_code);
+    if (!scan) return exit_code;
+    const ScanResult& preview = *scan->result;
+    if (preview.records.empty()) {
         print_out(QStringLiteral("Esikatselussa ei ole järjestettäviä tiedostoja."));
         return EXIT_DONE;
     }
+    const QString destination = scan->options.destination;
     SortRequest request;
-    request.destination = folders->destination;
+    request.destination = destination;
     request.mode = command.mode;
     request.policies = {command.duplicate_policy, command.only_new, command.rename_policy, command.verify_policy};
-    request.records = copies(scan.result->records, false);
-    if (!confirm_run(command, *scan.result, folders->destination, request.records)) return EXIT_REFUSED;
-    for (const auto& record : scan.result->skipped_missing_date) request.skip_list.push_back(*record);
-    for (auto& record : copies(scan.result->records, true)) request.skip_list.push_back(std::move(record));
+    request.records = copies(preview.records, false);
+    if (!confirm_run(command, preview, destination, request.records)) return EXIT_REFUSED;
+    for (const auto& record : preview.skipped_missing_date) request.skip_list.push_back(*record);
+    for (auto& record : copies(preview.records, true)) request.skip_list.push_back(std::move(record));
     request.run_source = command.positional[0].trimmed();
     cancel_flag().store(false);
     return run_sort_and_report(request, settings_payload(command), command.timing);

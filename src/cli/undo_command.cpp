@@ -15,7 +15,7 @@ int undo_command(const CommandLine& command) {
         print_err(QStringLiteral("Käyttö: arkistomo-cli undo KOHDE [--yes]"));
         return EXIT_REFUSED;
     }
-    const QString destination = expand_home(command.positional[0].trimmed());
+    const QString destination = absolute_folder(command.positional[0]);
     if (!QFileInfo(destination).isDir()) {
         print_err(QStringLiteral("Kohdekansiota ei löydy."));
         return EXIT_REFUSED;

@@ -27,6 +27,10 @@ QString expand_home(const QString& path) {
     return path;
 }
 
+QString absolute_folder(const QString& path) {
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(expand_home(path.trimmed()))));
+}
+
 namespace {
 
 // The nearest folder at or above the path that exists; the root when none does.

@@ -15,6 +15,11 @@ inline constexpr int SAFE_PATH_LENGTH = 240;
 /// A leading "~" replaced by the user's home folder; otherwise as given.
 QString expand_home(const QString& path);
 
+/// The folder as an absolute, clean path with native separators: a leading
+/// "~" expanded, a relative path taken from the working folder. Stored
+/// files (reports, manifests, run states) must never hold relative paths.
+QString absolute_folder(const QString& path);
+
 /// Outcome of the write test: ok, or the system's own description of the failure.
 struct WriteTest {
     bool ok = false;

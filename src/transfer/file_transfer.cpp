@@ -10,6 +10,7 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -19,13 +20,29 @@
 namespace arkistomo {
 namespace {
 
+const QString PARTIAL_MARK = QStringLiteral(".arkistomo-kesken-");
+
 // A hidden name beside the target that no media scan or identical-file
-// search takes for a finished copy.
+// search takes for a finished copy; it names the process that writes it.
 QString temporary_name_for(const QString& target) {
     const QFileInfo info(target);
-    return info.dir().filePath(QStringLiteral(".%1.arkistomo-kesken-%2")
-                                   .arg(info.fileName())
+    return info.dir().filePath(QStringLiteral(".%1%2%3")
+                                   .arg(info.fileName(), PARTIAL_MARK)
                                    .arg(QCoreApplication::applicationPid()));
+}
+
+bool process_alive(qint64 pid) {
+    if (pid == QCoreApplication::applicationPid()) return true;
+#ifdef Q_OS_WIN
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+#else
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+#endif
 }
 
 [[noreturn]] void throw_error(int code, const QString& path) {
@@ -190,6 +207,16 @@ private:
 #endif
 
 }  // namespace
+
+void remove_abandoned_partial_copies(const QString& folder) {
+    const QStringList names = QDir(folder).entryList({QStringLiteral(".*") + PARTIAL_MARK + QStringLiteral("*")},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        bool ok = false;
+        const qint64 pid = name.mid(name.lastIndexOf(PARTIAL_MARK) + PARTIAL_MARK.size()).toLongLong(&ok);
+        if (ok && !process_alive(pid)) QFile::remove(QDir(folder).filePath(name));
+    }
+}
 
 FileTransfer& real_file_transfer() {
 #ifdef Q_OS_WIN

@@ -27,6 +27,10 @@ public:
     virtual void move_file(const QString& from, const QString& to) = 0;
 };
 
+/// Deletes the partial copies that a run killed in the middle of a copy
+/// left in the folder (their process is gone). Never touches anything else.
+void remove_abandoned_partial_copies(const QString& folder);
+
 /// The real file system.
 FileTransfer& real_file_transfer();
 

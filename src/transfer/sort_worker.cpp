@@ -1,10 +1,12 @@
 #include "transfer/sort_worker.h"
 
 #include "catalogue/formatting.h"
+#include "common/error_text.h"
 #include "catalogue/vocabulary.h"
 #include "planning/file_hash.h"
 #include "planning/name_collisions.h"
 #include "planning/target_layout.h"
+#include "platform/destination_checks.h"
 #include "transfer/atomic_json.h"
 #include "transfer/error_masking.h"
 #include "transfer/move_manifest.h"
@@ -17,18 +19,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace arkistomo {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-QString error_text(const std::exception& error) {
-    if (const auto* system = dynamic_cast<const std::system_error*>(&error))
-        return QString::fromLocal8Bit(system->code().message().c_str());
-    return QString::fromUtf8(error.what());
-}
 
 QString file_name(const QString& path) { return QFileInfo(path).fileName(); }
 
@@ -43,7 +40,8 @@ public:
     SortRun(const SortRequest& request, const std::atomic<bool>& cancel, const SortEventSink& post,
             const SortEnvironment& environment)
         : request_(request), cancel_(cancel), post_(post), env_(environment),
-          move_mode_(request.mode == QLatin1String("move") && !request.test_run) {}
+          move_mode_(request.mode == QLatin1String("move") && !request.test_run),
+          destination_(absolute_folder(request.destination)) {}
 
     void run() {
         try {
@@ -59,22 +57,22 @@ public:
 private:
     void run_steps() {
         start_result();
-        make_folder(request_.destination);
-        report_ = report_paths(request_.destination, request_.test_run ? QStringLiteral("testi") : QStringLiteral("jarjestely"));
+        make_folder(destination_);
+        report_ = report_paths(destination_, request_.test_run ? QStringLiteral("testi") : QStringLiteral("jarjestely"));
         result_->report_path = report_.csv;
         if (!request_.test_run) start_state();
         report_skip_list();
         handle_records();
         write_reports();
-        if (move_mode_ && result_->moved > 0) result_->manifest_path = write_move_manifest(request_.destination, manifest_);
+        if (move_mode_ && result_->moved > 0) result_->manifest_path = write_move_manifest(destination_, manifest_);
         finish_state();
     }
 
     void start_result() {
         result_->missing_date_skipped = static_cast<int>(request_.skip_list.size());
         result_->test_run = request_.test_run;
-        if (request_.test_run) result_->test_destination = QDir::toNativeSeparators(request_.destination);
-        result_->run_destination = QDir::toNativeSeparators(request_.destination);
+        if (request_.test_run) result_->test_destination = QDir::toNativeSeparators(destination_);
+        result_->run_destination = QDir::toNativeSeparators(destination_);
         result_->run_source = request_.run_source;
         total_ = static_cast<int>(request_.records.size() + request_.skip_list.size());
     }
@@ -98,7 +96,7 @@ private:
         state["status"] = RUN_STATUS_RUNNING.toStdString();
         state["created_at"] = now.toStdString();
         state["source"] = request_.run_source.trimmed().toStdString();
-        state["destination"] = QDir::toNativeSeparators(request_.destination).toStdString();
+        state["destination"] = QDir::toNativeSeparators(destination_).toStdString();
         state["mode"] = request_.mode.toStdString();
         nlohmann::ordered_json policies;
         policies["duplicate_policy"] = request_.policies.duplicate_policy.toStdString();
@@ -113,8 +111,11 @@ private:
     }
 
     void write_state() {
+        // "updated_at" tells when the last handled record was written down.
+        if (handled_since_write_) state_["updated_at"] = LocalDateTime::now().iso_seconds();
+        handled_since_write_ = false;
         const auto started = Clock::now();
-        atomic_json_write(run_state_path(request_.destination), state_);
+        atomic_json_write(run_state_path(destination_), state_);
         const auto took = Clock::now() - started;
         // A huge state costs more to write than the files it tracks; keep the
         // bookkeeping under about a tenth of the run's time.
@@ -150,7 +151,7 @@ private:
             ++handled_;
             if (has_state_) {
                 state_["next_index"] = request_.resume_offset + static_cast<std::int64_t>(i) + 1;
-                state_["updated_at"] = LocalDateTime::now().iso_seconds();
+                handled_since_write_ = true;
                 // Rewriting after every record would make a long run quadratic.
                 // Missing the last few records is safe: a resumed run finds
                 // their finished copies by size and SHA-256 and skips the
@@ -167,8 +168,9 @@ private:
     }
 
     void handle(const MediaRecord& record) {
-        const QString folder = QDir(request_.destination).filePath(QDir::fromNativeSeparators(record.relative_target));
+        const QString folder = QDir(destination_).filePath(QDir::fromNativeSeparators(record.relative_target));
         make_folder(folder);
+        if (!request_.test_run && cleaned_folders_.insert(folder).second) remove_abandoned_partial_copies(folder);
         const QString planned = planned_filename(record, request_.policies.rename_policy);
         const QString expected = QDir(folder).filePath(planned);
         if (request_.resume_state && handled_by_earlier_run(record, expected, planned)) return;
@@ -289,7 +291,7 @@ private:
             state_["cancelled_at"] = LocalDateTime::now().iso_seconds();
             write_state();
         } else {
-            QFile::remove(run_state_path(request_.destination));
+            QFile::remove(run_state_path(destination_));
         }
     }
 
@@ -299,7 +301,7 @@ private:
                 state_["status"] = RUN_STATUS_ERROR.toStdString();
                 state_["last_error"] = sanitize_error(error).toStdString();
                 state_["updated_at"] = LocalDateTime::now().iso_seconds();
-                atomic_json_write(run_state_path(request_.destination), state_);
+                atomic_json_write(run_state_path(destination_), state_);
             } catch (...) {
                 // The run has failed already; the older state still resumes.
             }
@@ -316,13 +318,16 @@ private:
     const SortEventSink& post_;
     const SortEnvironment& env_;
     const bool move_mode_;
+    const QString destination_;  ///< absolute: reports and the manifest outlive the working folder
     std::shared_ptr<SortResult> result_ = std::make_shared<SortResult>();
     ReportPaths report_;
     std::vector<ReportRow> rows_;
     std::vector<ManifestEntry> manifest_;
     IdenticalFileCache cache_;
+    std::set<QString> cleaned_folders_;
     nlohmann::ordered_json state_;
     bool has_state_ = false;
+    bool handled_since_write_ = false;
     Clock::time_point next_state_write_{};
     int total_ = 0;
     int handled_ = 0;

@@ -1,6 +1,7 @@
 #include "transfer/undo_worker.h"
 
 #include "catalogue/formatting.h"
+#include "common/error_text.h"
 #include "common/local_datetime.h"
 #include "planning/file_hash.h"
 #include "transfer/atomic_json.h"
@@ -14,12 +15,6 @@
 
 namespace arkistomo {
 namespace {
-
-QString error_text(const std::exception& error) {
-    if (const auto* system = dynamic_cast<const std::system_error*>(&error))
-        return QString::fromLocal8Bit(system->code().message().c_str());
-    return QString::fromUtf8(error.what());
-}
 
 QString text_of(const nlohmann::ordered_json& entry, const char* key) {
     const auto it = entry.find(key);

@@ -79,6 +79,23 @@ TEST(Cli, PreviewPrintsTheSummaryAndWritesTheRecords) {
     EXPECT_TRUE(document["skipped_missing_date"].empty());
 }
 
+// Folders typed relative to the working folder must never reach the stored
+// files as relative paths: an undo started elsewhere has to find them.
+TEST(Cli, RelativeFoldersAreStoredAbsoluteSoUndoWorksFromAnywhere) {
+    test::TempFolder tmp;
+    test::write_file(tmp.file("lahde/IMG_20240623_142855.cr2"), "raw");
+    QProcess sort;
+    sort.setWorkingDirectory(tmp.path());
+    sort.setStandardInputFile(QProcess::nullDevice());
+    sort.start(ARKISTOMO_CLI_PATH, {"sort", "lahde", "kohde", "--yes", "--mode", "move"});
+    ASSERT_TRUE(sort.waitForFinished(60000));
+    ASSERT_EQ(sort.exitCode(), 0) << sort.readAllStandardError().toStdString();
+    const Outcome undo = run_cli({"undo", tmp.file("kohde"), "--yes"});
+    EXPECT_EQ(undo.code, 0) << undo.err.toStdString();
+    EXPECT_TRUE(undo.out.contains("Palautettu: 1")) << undo.out.toStdString();
+    EXPECT_TRUE(QFile::exists(tmp.file("lahde/IMG_20240623_142855.cr2")));
+}
+
 // A run killed in the middle leaves a state that the resume finishes: every
 // file ends up in the destination exactly once and no original is lost.
 void kill_then_resume(const QString& mode) {
@@ -108,6 +125,8 @@ void kill_then_resume(const QString& mode) {
     EXPECT_EQ(copied.size(), originals.size());
     QDirIterator numbered(destination, {"* (1).*"}, QDir::Files, QDirIterator::Subdirectories);
     EXPECT_FALSE(numbered.hasNext()) << "no numbered duplicates";
+    QDirIterator partial(destination, {"*arkistomo-kesken*"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    EXPECT_FALSE(partial.hasNext()) << "the partial copy of the killed run is cleaned up";
     EXPECT_FALSE(QFile::exists(QDir(destination).filePath("Arkistomo_raportit/kesken_oleva_ajo.json")));
     // Only the file in flight at the kill may keep its original beside its copy.
     if (mode == "move") EXPECT_LE(contents(source).size(), 1u);

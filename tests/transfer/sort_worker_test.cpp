@@ -5,6 +5,7 @@
 #include "transfer/run_state.h"
 #include "transfer/sort_worker.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -147,6 +148,24 @@ TEST_F(SortRunTest, NeverOverwritesAndLeavesNoHalfCopyWhenTheDiskIsFull) {
     EXPECT_EQ(leftovers, (QStringList{"a (1).jpg", "a.jpg", "b.jpg"}));
 }
 
+TEST_F(SortRunTest, AFileThatCannotBeHandledEndsOnlyItsOwnRecord) {
+    MediaRecord vanished = record("vanished.jpg", "V");
+    QFile::remove(vanished.source);
+    write_file(target("tiedosto"), "a file where a folder should be");
+    MediaRecord no_folder = record("nofolder.jpg", "N", "tiedosto/2024");
+    MediaRecord fine = record("fine.jpg", "F");
+    RunLog log = run(request({vanished, no_folder, fine}, "move"));
+    ASSERT_TRUE(log.result) << log.error.toStdString();
+    EXPECT_EQ(log.result->moved, 1);
+    ASSERT_EQ(log.result->failures.size(), 2);
+    EXPECT_TRUE(log.result->failures[0].startsWith("vanished.jpg: "));
+    EXPECT_TRUE(log.result->failures[1].startsWith("nofolder.jpg: "));
+    const QStringList lines = csv_lines(*log.result->report_path);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].startsWith("Virhe,") && lines[2].startsWith("Virhe,") && lines[3].startsWith("Siirretty,"));
+    EXPECT_TRUE(QFileInfo::exists(no_folder.source));
+}
+
 TEST_F(SortRunTest, MoveDeletesOriginalsOnlyAfterVerifiedCopyAndWritesManifest) {
     MediaRecord a = record("a.jpg", "AAAA");
     MediaRecord locked = record("locked.jpg", "LLLL");
@@ -277,6 +296,25 @@ TEST_F(SortRunTest, DestinationThatCannotBeMadeFailsTheWholeRun) {
     RunLog log = run(request({record("a.jpg", "A")}));
     EXPECT_FALSE(log.result);
     EXPECT_TRUE(log.error.startsWith(QString::fromUtf8("Järjestely epäonnistui: "))) << log.error.toStdString();
+}
+
+}  // namespace
+}  // namespace arkistomo
+
+namespace arkistomo {
+namespace {
+
+TEST(PartialCopies, OnlyThoseOfEndedProcessesAreRemoved) {
+    test::TempFolder tmp;
+    const QString folder = tmp.path();
+    const QString ours = QString(".a.jpg.arkistomo-kesken-%1").arg(QCoreApplication::applicationPid());
+    const QString dead = ".b.jpg.arkistomo-kesken-999999999";
+    for (const QString& name : {ours, dead, QString("c.jpg"), QString(".kesken-1")})
+        test::write_file(QDir(folder).filePath(name), "x");
+    remove_abandoned_partial_copies(folder);
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{ours, ".kesken-1", "c.jpg"}));
 }
 
 }  // namespace

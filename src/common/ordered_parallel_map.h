@@ -1,0 +1,96 @@
+#pragma once
+// Runs a function over the indices 0..count-1 on a few threads and hands
+// the results to the caller strictly in index order, with a bounded number
+// of results computed ahead. The caller sees exactly what a plain loop
+// would give it, only sooner when the function waits on a disk or a child
+// process.
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace arkistomo {
+
+template <typename Result>
+class OrderedParallelMap {
+public:
+    using Work = std::function<Result(std::size_t index)>;
+
+    OrderedParallelMap(std::size_t count, Work work, unsigned threads, std::size_t lookahead)
+        : count_(count), work_(std::move(work)), lookahead_(lookahead ? lookahead : 1), slots_(count) {
+        for (unsigned i = 0; i < threads && i < count; ++i) workers_.emplace_back([this] { serve(); });
+    }
+
+    ~OrderedParallelMap() { stop(); }
+    OrderedParallelMap(const OrderedParallelMap&) = delete;
+    OrderedParallelMap& operator=(const OrderedParallelMap&) = delete;
+
+    /// The result of the next index, waiting for it if needed. A failure of
+    /// the function is rethrown here, at its own index.
+    Result next() {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return slots_[taken_].has_value(); });
+        Slot slot = std::move(*slots_[taken_]);
+        slots_[taken_].reset();
+        ++taken_;
+        room_.notify_all();
+        lock.unlock();
+        if (slot.error) std::rethrow_exception(slot.error);
+        return std::move(*slot.value);
+    }
+
+    /// Stops handing out work and waits for the calls in progress to end.
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        room_.notify_all();
+        for (auto& worker : workers_)
+            if (worker.joinable()) worker.join();
+    }
+
+private:
+    struct Slot {
+        std::optional<Result> value;
+        std::exception_ptr error;
+    };
+
+    void serve() {
+        while (true) {
+            std::unique_lock lock(mutex_);
+            room_.wait(lock, [this] { return stopping_ || (handed_ < count_ && handed_ < taken_ + lookahead_); });
+            if (stopping_ || handed_ >= count_) return;
+            const std::size_t index = handed_++;
+            lock.unlock();
+            Slot slot;
+            try {
+                slot.value.emplace(work_(index));
+            } catch (...) {
+                slot.error = std::current_exception();
+            }
+            lock.lock();
+            slots_[index].emplace(std::move(slot));
+            ready_.notify_all();
+        }
+    }
+
+    const std::size_t count_;
+    const Work work_;
+    const std::size_t lookahead_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::condition_variable room_;
+    std::vector<std::optional<Slot>> slots_;
+    std::size_t handed_ = 0;
+    std::size_t taken_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace arkistomo
