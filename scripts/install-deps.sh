@@ -8,7 +8,7 @@ PACKAGES=(
   # build tools
   cmake g++ ninja-build ccache pkg-config
   # Qt 6: widgets, platform plugins (xcb, offscreen), TIFF/WebP readers
-  qt6-base-dev qt6-qpa-plugins qt6-image-formats-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins qt6-image-formats-plugins qt6-translations-l10n libgl-dev
   # metadata, HEIC, Unicode, hashing, JSON
   libexiv2-dev exiv2 libheif-dev libheif-examples
   libicu-dev libssl-dev openssl nlohmann-json3-dev
