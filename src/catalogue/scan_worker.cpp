@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <thread>
@@ -44,9 +45,11 @@ private:
     // of its time starting a process; records, counters and events still
     // follow the enumeration order exactly.
     std::vector<MediaRecord> examine_all(const QString& ffprobe) {
-        const unsigned threads = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));
+        // Videos are sparse among photos, so the look-ahead must reach far
+        // enough for two probes to overlap; a record ahead costs little.
+        const unsigned threads = std::clamp(2 * std::thread::hardware_concurrency(), 2u, 8u);
         OrderedParallelMap<MediaRecord> examined(
-            paths_.size(), [&](std::size_t i) { return examine(paths_[i], ffprobe); }, threads, 4 * threads);
+            paths_.size(), [&](std::size_t i) { return examine(paths_[i], ffprobe); }, threads, 512);
         std::vector<MediaRecord> records;
         records.reserve(paths_.size());
         for (std::size_t i = 0; i < paths_.size(); ++i) {
