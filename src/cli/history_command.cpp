@@ -1,19 +1,14 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "platform/destination_checks.h"
+#include "transfer/json_values.h"
 #include "transfer/run_history.h"
 
 namespace arkistomo::cli {
 namespace {
 
-QString field(const nlohmann::ordered_json& entry, const char* key) {
-    const auto it = entry.find(key);
-    if (it == entry.end() || it->is_null()) return QString();
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-}
-
 QString number(const nlohmann::ordered_json& entry, const char* key) {
-    const QString text = field(entry, key);
+    const QString text = json_member_text(entry, key);
     return text.isEmpty() ? QStringLiteral("0") : text;
 }
 
@@ -24,7 +19,7 @@ bool flag(const nlohmann::ordered_json& entry, const char* key) {
 
 QString kind(const nlohmann::ordered_json& entry) {
     if (flag(entry, "test_run")) return QStringLiteral("Testi");
-    return field(entry, "mode") == QLatin1String("move") ? QStringLiteral("Siirto") : QStringLiteral("Kopiointi");
+    return json_member_text(entry, "mode") == QLatin1String("move") ? QStringLiteral("Siirto") : QStringLiteral("Kopiointi");
 }
 
 }  // namespace
@@ -41,13 +36,13 @@ int history_command(const CommandLine& command) {
     }
     print_out(QStringLiteral("Aika                 Toiminto   Tila         Tulos  |  Lähdekansio  |  Raportti"));
     for (const auto& entry : entries) {
-        const QString report = field(entry, "html_report").isEmpty() ? field(entry, "csv_report") : field(entry, "html_report");
+        const QString report = json_member_text(entry, "html_report").isEmpty() ? json_member_text(entry, "csv_report") : json_member_text(entry, "html_report");
         print_out(QStringLiteral("%1  %2  %3  Kopioitu %4 | Siirretty %5 | Virheitä %6  |  %7  |  %8")
-                      .arg(field(entry, "timestamp").replace(QLatin1Char('T'), QLatin1Char(' ')), -19)
+                      .arg(json_member_text(entry, "timestamp").replace(QLatin1Char('T'), QLatin1Char(' ')), -19)
                       .arg(kind(entry), -9)
                       .arg(flag(entry, "cancelled") ? QStringLiteral("Keskeytetty") : QStringLiteral("Valmis"), -11)
                       .arg(number(entry, "copied"), number(entry, "moved"), number(entry, "errors"),
-                           field(entry, "source"), report));
+                           json_member_text(entry, "source"), report));
     }
     return EXIT_DONE;
 }

@@ -14,7 +14,7 @@ QString progress_text(const SortProgress& p) {
     const SortCounters& c = p.counters;
     return QStringLiteral("Järjestellään: %1/%2 — onnistui %3, varmennettu %4, ohitettu %5, virheitä %6")
         .arg(format_number(p.handled), format_number(p.total), format_number(c.copied + c.moved),
-             format_number(c.verified), format_number(c.skipped()), format_number(c.failure_count));
+             format_number(c.verified), format_number(c.skipped()), format_number(p.failure_count));
 }
 
 QString summary_text(const SortResult& r) {

@@ -24,4 +24,13 @@ std::optional<std::int64_t> json_whole_number(const nlohmann::ordered_json& valu
 /// writes them, lists and objects as compact JSON, null as "".
 QString json_text_form(const nlohmann::ordered_json& value);
 
+/// The text form of an object's member; the fallback when the member is
+/// missing or null.
+QString json_member_text(const nlohmann::ordered_json& object, const char* key,
+                         const QString& fallback = QString());
+
+/// Truthiness of a hand-edited value: false, null, 0, "", [] and {} are
+/// false; everything else is true.
+bool json_truthy(const nlohmann::ordered_json& value);
+
 }  // namespace arkistomo

@@ -3,6 +3,7 @@
 #include "catalogue/vocabulary.h"
 #include "common/local_datetime.h"
 #include "transfer/atomic_json.h"
+#include "transfer/json_values.h"
 #include "transfer/run_reports.h"
 
 #include <QDir>
@@ -40,19 +41,6 @@ nlohmann::ordered_json read_move_manifest(const QString& path) {
     const QByteArray bytes = file.readAll();
     return nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size());
 }
-
-namespace {
-
-// A hand-edited manifest may hold 1 or "yes" instead of true.
-bool json_truthy(const nlohmann::ordered_json& value) {
-    if (value.is_boolean()) return value.get<bool>();
-    if (value.is_number()) return value.get<double>() != 0.0;
-    if (value.is_string()) return !value.get<std::string>().empty();
-    if (value.is_array() || value.is_object()) return !value.empty();
-    return false;
-}
-
-}  // namespace
 
 std::vector<std::size_t> pending_manifest_entries(const nlohmann::ordered_json& manifest) {
     std::vector<std::size_t> pending;

@@ -2,6 +2,7 @@
 
 #include "catalogue/formatting.h"
 #include "settings/policies.h"
+#include "transfer/json_values.h"
 #include "transfer/record_json.h"
 #include "transfer/run_state.h"
 
@@ -10,30 +11,20 @@
 namespace arkistomo {
 namespace {
 
-QString stored_text(const nlohmann::ordered_json& object, const char* key, const QString& fallback) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return fallback;
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
 bool stored_flag(const nlohmann::ordered_json& object, const char* key, bool fallback) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null()) return fallback;
-    if (it->is_boolean()) return it->get<bool>();
-    if (it->is_number()) return it->get<double>() != 0.0;
-    if (it->is_string()) return !it->get<std::string>().empty();
-    return !it->empty();
+    return json_truthy(*it);
 }
 
 SortPolicies stored_policies(const nlohmann::ordered_json& state) {
     nlohmann::ordered_json policies = nlohmann::ordered_json::object();
     if (const auto it = state.find("policies"); it != state.end() && it->is_object()) policies = *it;
     SortPolicies p;
-    p.duplicate_policy = stored_text(policies, "duplicate_policy", DUPLICATE_SHA256);
+    p.duplicate_policy = json_member_text(policies, "duplicate_policy", DUPLICATE_SHA256);
     p.only_new = stored_flag(policies, "only_new", true);
-    p.rename_policy = stored_text(policies, "rename_policy", RENAME_ORIGINAL);
-    p.verify_policy = stored_text(policies, "verify_policy", VERIFY_SIZE_MTIME);
+    p.rename_policy = json_member_text(policies, "rename_policy", RENAME_ORIGINAL);
+    p.verify_policy = json_member_text(policies, "verify_policy", VERIFY_SIZE_MTIME);
     return p;
 }
 
@@ -49,9 +40,9 @@ ResumePlan resume_plan(const nlohmann::ordered_json& state) {
     ResumePlan plan;
     plan.state = state;
     plan.next_index = std::max<std::int64_t>(0, stored_next_index(state).value_or(0));
-    plan.mode = stored_text(state, "mode", MODE_COPY) == MODE_MOVE ? MODE_MOVE : MODE_COPY;
+    plan.mode = json_member_text(state, "mode", MODE_COPY) == MODE_MOVE ? MODE_MOVE : MODE_COPY;
     plan.policies = stored_policies(state);
-    plan.stored_source = stored_text(state, "source", QString());
+    plan.stored_source = json_member_text(state, "source", QString());
     const auto records = state.find("records");
     if (records == state.end() || !records->is_array()) return plan;
     for (std::size_t i = static_cast<std::size_t>(plan.next_index); i < records->size(); ++i)

@@ -12,7 +12,8 @@
 
 namespace arkistomo {
 
-/// The counters a progress event carries, copied at the moment of posting.
+/// The counters of a run; a progress event carries a copy taken when it
+/// was posted.
 struct SortCounters {
     int copied = 0;
     int moved = 0;
@@ -21,19 +22,11 @@ struct SortCounters {
     int duplicate_skipped = 0;
     int only_new_skipped = 0;
     int missing_date_skipped = 0;
-    int failure_count = 0;
 
     int skipped() const { return duplicate_skipped + only_new_skipped + missing_date_skipped; }
 };
 
-struct SortResult {
-    int copied = 0;
-    int moved = 0;
-    int verified = 0;
-    int verification_failed = 0;
-    int duplicate_skipped = 0;
-    int only_new_skipped = 0;
-    int missing_date_skipped = 0;
+struct SortResult : SortCounters {
     QStringList failures;  ///< "{file name}: {reason}", in order of occurrence
     bool cancelled = false;
     std::optional<QString> report_path;
@@ -43,18 +36,13 @@ struct SortResult {
     std::optional<QString> test_destination;
     QString run_destination;
     QString run_source;
-
-    int skipped() const { return duplicate_skipped + only_new_skipped + missing_date_skipped; }
-    SortCounters counters() const {
-        return {copied, moved, verified, verification_failed, duplicate_skipped,
-                only_new_skipped, missing_date_skipped, static_cast<int>(failures.size())};
-    }
 };
 
 struct SortProgress {
     int handled = 0;
     int total = 0;
     SortCounters counters;
+    int failure_count = 0;
 };
 struct SortDone {
     std::shared_ptr<SortResult> result;

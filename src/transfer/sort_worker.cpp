@@ -309,7 +309,7 @@ private:
         post_(WorkerError{QStringLiteral("Järjestely epäonnistui: ") + error});
     }
 
-    void post_progress() { post_(SortProgress{handled_, total_, result_->counters()}); }
+    void post_progress() { post_(SortProgress{handled_, total_, *result_, static_cast<int>(result_->failures.size())}); }
 
     static QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 

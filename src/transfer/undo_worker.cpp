@@ -5,6 +5,7 @@
 #include "common/local_datetime.h"
 #include "planning/file_hash.h"
 #include "transfer/atomic_json.h"
+#include "transfer/json_values.h"
 #include "transfer/report_row.h"
 #include "transfer/run_reports.h"
 
@@ -16,26 +17,13 @@
 namespace arkistomo {
 namespace {
 
-QString text_of(const nlohmann::ordered_json& entry, const char* key) {
-    const auto it = entry.find(key);
-    if (it == entry.end() || it->is_null()) return QString();
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
 // The stored size, or none when the entry does not say; a value that is
 // not a whole number is a failure of this entry.
 std::optional<std::int64_t> stored_size(const nlohmann::ordered_json& entry) {
     const auto it = entry.find("target_size");
-    if (it == entry.end() || it->is_null()) return std::nullopt;
-    if (it->is_string() && it->get<std::string>().empty()) return std::nullopt;
-    if (it->is_number_integer()) return it->get<std::int64_t>();
-    if (it->is_number_float()) return static_cast<std::int64_t>(it->get<double>());
-    if (it->is_string()) {
-        bool ok = false;
-        const qlonglong value = QString::fromStdString(it->get<std::string>()).trimmed().toLongLong(&ok);
-        if (ok) return value;
-    }
+    if (it == entry.end() || it->is_null() || (it->is_string() && it->get<std::string>().empty()))
+        return std::nullopt;
+    if (const auto size = json_whole_number(*it, Fractions::cut)) return size;
     throw std::runtime_error("Virheellinen target_size: " + it->dump());
 }
 
@@ -68,8 +56,8 @@ public:
 
 private:
     void handle(nlohmann::ordered_json& entry) {
-        const QString source = text_of(entry, "source");
-        const QString target = text_of(entry, "target");
+        const QString source = json_member_text(entry, "source");
+        const QString target = json_member_text(entry, "target");
         EntryOutcome outcome;
         try {
             outcome = decide(entry, source, target);
@@ -97,7 +85,7 @@ private:
         if (const auto size = stored_size(entry); size && *size != target_info.size())
             return {ACTION_SKIPPED, QStringLiteral("Kohdetiedoston koko on muuttunut siirron jälkeen; ei palautettu."),
                     target_name};
-        const QString digest = text_of(entry, "target_sha256");
+        const QString digest = json_member_text(entry, "target_sha256");
         if (!digest.isEmpty() && sha256_file(target) != digest)
             return {ACTION_SKIPPED, QStringLiteral("Kohdetiedosto on muuttunut siirron jälkeen; ei palautettu."),
                     target_name};
