@@ -4,6 +4,7 @@
 #include "cli/terminal.h"
 #include "platform/destination_checks.h"
 #include "transfer/resume_plan.h"
+#include "transfer/run_lock.h"
 #include "transfer/run_state.h"
 
 namespace arkistomo::cli {
@@ -14,6 +15,10 @@ int resume_command(const CommandLine& command) {
         return EXIT_REFUSED;
     }
     const QString destination = absolute_folder(command.positional[0]);
+    if (destination_in_use(destination)) {
+        print_err(destination_busy_message(destination));
+        return EXIT_REFUSED;
+    }
     const auto state = load_resume_state(destination);
     if (!state) {
         print_out(RESUME_NOTHING_FOUND);
@@ -21,7 +26,7 @@ int resume_command(const CommandLine& command) {
     }
     print_err(resume_offer_text(*state));
     const ResumePlan plan = resume_plan(*state);
-    if (plan.records.empty()) {
+    if (plan.records.empty() && !plan.owes_reports) {
         print_out(RESUME_NOTHING_LEFT);
         return EXIT_DONE;
     }
@@ -31,6 +36,7 @@ int resume_command(const CommandLine& command) {
     request.mode = plan.mode;
     request.policies = plan.policies;
     request.records = plan.records;
+    request.record_indices = plan.record_indices;
     request.resume_state = plan.state;
     request.resume_offset = plan.next_index;
     request.run_source = plan.stored_source;

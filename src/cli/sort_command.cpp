@@ -4,6 +4,7 @@
 #include "cli/sort_runner.h"
 #include "cli/terminal.h"
 #include "platform/destination_checks.h"
+#include "transfer/run_lock.h"
 #include "transfer/run_start_checks.h"
 
 
@@ -50,6 +51,12 @@ bool confirm_run(const CommandLine& command, const ScanResult& preview, const QS
 }  // namespace
 
 int sort_command(const CommandLine& command) {
+    // Refused before the scan: nothing is gained by scanning for a run that
+    // cannot start. The run's own lock decides in the end.
+    if (command.positional.size() == 2 && destination_in_use(absolute_folder(command.positional[1]))) {
+        print_err(destination_busy_message(absolute_folder(command.positional[1])));
+        return EXIT_REFUSED;
+    }
     int exit_code = EXIT_DONE;
     const auto scan = validate_and_scan(command, QStringLiteral("Käyttö: arkistomo-cli sort LÄHDE KOHDE [valinnat]"), exit_code);
     if (!scan) return exit_code;

@@ -30,6 +30,7 @@ int run_sort_and_report(const SortRequest& request, const nlohmann::ordered_json
     ProgressLine progress;
     std::shared_ptr<SortResult> result;
     QString error;
+    std::optional<QString> refusal;
     const auto started = std::chrono::steady_clock::now();
     sort_worker(request, cancel_flag(), [&](SortEvent event) {
         if (auto* p = std::get_if<SortProgress>(&event))
@@ -38,10 +39,16 @@ int run_sort_and_report(const SortRequest& request, const nlohmann::ordered_json
             result = done->result;
         else if (auto* failure = std::get_if<WorkerError>(&event))
             error = failure->message;
+        else if (auto* refused = std::get_if<RunRefused>(&event))
+            refusal = refused->message;
     });
     progress.finish();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (timing) print_err(QStringLiteral("Ajon kesto: %1 s").arg(seconds, 0, 'f', 3));
+    if (refusal) {
+        print_err(*refusal);
+        return EXIT_REFUSED;
+    }
     if (!result) {
         print_err(error);
         return EXIT_FAILURES;

@@ -20,6 +20,10 @@ int undo_command(const CommandLine& command) {
         print_err(QStringLiteral("Kohdekansiota ei löydy."));
         return EXIT_REFUSED;
     }
+    if (destination_in_use(destination)) {
+        print_err(destination_busy_message(destination));
+        return EXIT_REFUSED;
+    }
     const auto manifest_path = find_latest_move_manifest(destination);
     if (!manifest_path) {
         print_out(QStringLiteral("Kumottavaa siirtoa ei löytynyt valitusta kohdekansiosta."));
@@ -45,6 +49,7 @@ int undo_command(const CommandLine& command) {
     ProgressLine progress;
     std::optional<UndoDone> done;
     QString error;
+    std::optional<QString> refusal;
     undo_worker(destination, *manifest_path, manifest, pending, cancel_flag(), [&](UndoEvent event) {
         if (auto* p = std::get_if<UndoProgress>(&event))
             progress.show(p->pending ? 100.0 * p->current / p->pending : 0.0,
@@ -55,8 +60,14 @@ int undo_command(const CommandLine& command) {
             done = *d;
         else if (auto* e = std::get_if<WorkerError>(&event))
             error = e->message;
+        else if (auto* r = std::get_if<RunRefused>(&event))
+            refusal = r->message;
     });
     progress.finish();
+    if (refusal) {
+        print_err(*refusal);
+        return EXIT_REFUSED;
+    }
     if (!done) {
         print_err(error);
         return EXIT_FAILURES;

@@ -109,11 +109,7 @@ Fd open_or_throw(const QString& path, int flags, mode_t mode = 0) {
     return Fd(fd);
 }
 
-/// Some file systems cannot flush at all (EINVAL); there is nothing more we
-/// could do for them, so that is not a failure.
-void fsync_or_throw(const Fd& fd, const QString& path) {
-    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) throw_errno(errno, path);
-}
+void fsync_or_throw(const Fd& fd, const QString& path) { flush_descriptor_to_disk(fd.get(), path); }
 
 void write_all(const Fd& fd, const QByteArray& bytes, const QString& path) {
     const char* data = bytes.constData();
@@ -129,15 +125,33 @@ void write_all(const Fd& fd, const QByteArray& bytes, const QString& path) {
     }
 }
 
+#endif
+
+}  // namespace
+
+#ifndef Q_OS_WIN
+
+/// Some file systems cannot flush at all (EINVAL); there is nothing more we
+/// could do for them, so that is not a failure.
+void flush_descriptor_to_disk(int fd, const QString& path) {
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno != EINVAL && errno != ENOTSUP) throw_errno(errno, path);
+}
+
 /// A rename is only durable once the folder that holds the entry is flushed.
-void flush_folder(const QString& folder) {
+void flush_folder_to_disk(const QString& folder) {
     Fd fd = open_or_throw(folder, O_RDONLY | O_DIRECTORY);
     fsync_or_throw(fd, folder);
 }
 
-#endif
+#else
 
-}  // namespace
+void flush_folder_to_disk(const QString&) {}
+
+#endif
 
 #ifdef Q_OS_WIN
 
@@ -197,7 +211,7 @@ void flush_file_to_disk(const QString& path) {
 void replace_file_durably(const QString& from, const QString& to) {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         throw_errno(errno, to);
-    flush_folder(QFileInfo(to).absolutePath());
+    flush_folder_to_disk(QFileInfo(to).absolutePath());
 }
 
 std::optional<QByteArray> read_file_shared(const QString& path) {

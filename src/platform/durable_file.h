@@ -22,6 +22,16 @@ void write_file_durably(const QString& path, const QByteArray& bytes);
 /// Flushes the content of an existing file to the disk.
 void flush_file_to_disk(const QString& path);
 
+/// Makes the entries of a folder (a rename into it) durable. Nothing to do
+/// on Windows, where renames are written through.
+void flush_folder_to_disk(const QString& folder);
+
+#ifndef _WIN32
+/// fsync of an open descriptor; file systems that cannot flush at all
+/// (EINVAL, ENOTSUP) are no failure.
+void flush_descriptor_to_disk(int fd, const QString& path);
+#endif
+
 /// Renames `from` to `to` in one step, replacing an existing `to`, and
 /// makes the rename itself durable.
 void replace_file_durably(const QString& from, const QString& to);

@@ -13,7 +13,10 @@ std::string json_text(const nlohmann::ordered_json& value) {
 }
 
 void atomic_json_write(const QString& path, const nlohmann::ordered_json& value) {
-    std::string text = json_text(value);
+    atomic_text_write(path, json_text(value));
+}
+
+void atomic_text_write(const QString& path, const std::string& text) {
     std::filesystem::create_directories(to_fs_path(QFileInfo(path).absolutePath()));
     QString temporary = path + QStringLiteral(".tmp");
     write_file_durably(temporary, QByteArray::fromStdString(text));

@@ -19,4 +19,7 @@ std::string json_text(const nlohmann::ordered_json& value);
 /// earlier crash is simply overwritten, never read.
 void atomic_json_write(const QString& path, const nlohmann::ordered_json& value);
 
+/// The same for a JSON text that is already rendered.
+void atomic_text_write(const QString& path, const std::string& text);
+
 }  // namespace arkistomo

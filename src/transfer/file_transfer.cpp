@@ -1,6 +1,7 @@
 #include "transfer/file_transfer.h"
 
-#include <QCoreApplication>
+#include "platform/durable_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <windows.h>
 #else
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -20,30 +20,8 @@
 namespace arkistomo {
 namespace {
 
+// Name part of the temporary copies that earlier versions wrote.
 const QString PARTIAL_MARK = QStringLiteral(".arkistomo-kesken-");
-
-// A hidden name beside the target that no media scan or identical-file
-// search takes for a finished copy; it names the process that writes it.
-QString temporary_name_for(const QString& target) {
-    const QFileInfo info(target);
-    return info.dir().filePath(QStringLiteral(".%1%2%3")
-                                   .arg(info.fileName(), PARTIAL_MARK)
-                                   .arg(QCoreApplication::applicationPid()));
-}
-
-bool process_alive(qint64 pid) {
-    if (pid == QCoreApplication::applicationPid()) return true;
-#ifdef Q_OS_WIN
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
-    DWORD code = 0;
-    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
-    CloseHandle(process);
-    return running;
-#else
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
-#endif
-}
 
 [[noreturn]] void throw_error(int code, const QString& path) {
     throw std::system_error(code, std::system_category(), QDir::toNativeSeparators(path).toStdString());
@@ -101,11 +79,6 @@ void copy_bytes(int in, int out, const QString& source) {
     }
 }
 
-void sync_folder(const QString& folder) {
-    Fd dir(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0 || ::fsync(dir.get()) != 0) throw_error(errno, folder);
-}
-
 // Renames without ever replacing: the name was chosen free, and if someone
 // took it meanwhile, their file wins.
 void rename_no_replace(const QString& from, const QString& to) {
@@ -129,14 +102,14 @@ void write_copy(const QString& source, const QString& temporary, bool durable) {
     if (::fchmod(out.get(), st.st_mode & 07777) != 0) throw_error(errno, temporary);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(out.get(), times) != 0) throw_error(errno, temporary);
-    if (durable && ::fsync(out.get()) != 0) throw_error(errno, temporary);
+    if (durable) flush_descriptor_to_disk(out.get(), temporary);
     if (out.close() != 0) throw_error(errno, temporary);
 }
 
 class PosixTransfer : public FileTransfer {
 public:
-    void copy_file(const QString& source, const QString& target, bool durable) override {
-        const QString temporary = temporary_name_for(target);
+    void copy_file(const QString& source, const QString& target, const QString& temporary,
+                   bool durable) override {
         try {
             write_copy(source, temporary, durable);
             rename_no_replace(temporary, target);
@@ -144,21 +117,21 @@ public:
             ::unlink(native(temporary).constData());
             throw;
         }
-        if (durable) sync_folder(QFileInfo(target).absolutePath());
     }
 
     void remove_file(const QString& path) override {
         if (::unlink(native(path).constData()) != 0) throw_error(errno, path);
     }
 
-    void move_file(const QString& from, const QString& to) override {
+    void move_file(const QString& from, const QString& to, const QString& temporary) override {
         try {
             rename_no_replace(from, to);
             return;
         } catch (const std::system_error& error) {
             if (error.code().value() != EXDEV) throw;
         }
-        copy_file(from, to, true);
+        copy_file(from, to, temporary, true);
+        flush_folder_to_disk(QFileInfo(to).absolutePath());
         remove_file(from);
     }
 };
@@ -169,8 +142,8 @@ std::wstring wide(const QString& path) { return QDir::toNativeSeparators(path).t
 
 class WindowsTransfer : public FileTransfer {
 public:
-    void copy_file(const QString& source, const QString& target, bool durable) override {
-        const QString temporary = temporary_name_for(target);
+    void copy_file(const QString& source, const QString& target, const QString& temporary,
+                   bool durable) override {
         // CopyFileEx keeps the times and attributes and refuses to replace.
         if (!CopyFileExW(wide(source).c_str(), wide(temporary).c_str(), nullptr, nullptr, nullptr,
                          COPY_FILE_FAIL_IF_EXISTS))
@@ -188,7 +161,9 @@ public:
         if (!DeleteFileW(wide(path).c_str())) throw_error(static_cast<int>(GetLastError()), path);
     }
 
-    void move_file(const QString& from, const QString& to) override {
+    void move_file(const QString& from, const QString& to, const QString&) override {
+        // The system copies across volumes itself and never leaves a
+        // partial file under the final name.
         if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
             throw_error(static_cast<int>(GetLastError()), to);
     }
@@ -213,8 +188,8 @@ void remove_abandoned_partial_copies(const QString& folder) {
                                                      QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         bool ok = false;
-        const qint64 pid = name.mid(name.lastIndexOf(PARTIAL_MARK) + PARTIAL_MARK.size()).toLongLong(&ok);
-        if (ok && !process_alive(pid)) QFile::remove(QDir(folder).filePath(name));
+        name.mid(name.lastIndexOf(PARTIAL_MARK) + PARTIAL_MARK.size()).toLongLong(&ok);
+        if (ok) QFile::remove(QDir(folder).filePath(name));
     }
 }
 

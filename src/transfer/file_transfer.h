@@ -11,24 +11,32 @@ public:
     virtual ~FileTransfer() = default;
 
     /// Copies content, modification and access times and permission bits to
-    /// `target`, which must not exist. The copy is written under a temporary
-    /// name in the target folder and renamed into place only when complete,
-    /// so an interrupted copy never stands under the real name. With
-    /// `durable` the copy reaches the disk before this returns. Throws
-    /// std::system_error with the system's message; nothing is left behind.
-    virtual void copy_file(const QString& source, const QString& target, bool durable) = 0;
+    /// `target`, which must not exist. The copy is written to `temporary`
+    /// (a free name in the target folder, written down by the caller first
+    /// so that a crash leaves nothing nobody knows of) and renamed into
+    /// place only when complete, so an interrupted copy never stands under
+    /// the real name. With `durable` the copy's content reaches the disk
+    /// before the rename; making the rename itself durable is the caller's
+    /// step (flush_folder_to_disk), so that a failure there is never taken
+    /// for a failed copy. Throws std::system_error naming the file; nothing
+    /// is left behind.
+    virtual void copy_file(const QString& source, const QString& target, const QString& temporary,
+                           bool durable) = 0;
 
     /// Deletes a file; throws std::system_error on failure.
     virtual void remove_file(const QString& path) = 0;
 
     /// Moves a file to a path that must not exist: a rename on the same
-    /// volume, otherwise a copy with its times followed by deleting the
-    /// original. Throws std::system_error; never replaces anything.
-    virtual void move_file(const QString& from, const QString& to) = 0;
+    /// volume, otherwise a durable copy through `temporary` (beside `to`)
+    /// followed by deleting the original. Throws std::system_error; never
+    /// replaces anything.
+    virtual void move_file(const QString& from, const QString& to, const QString& temporary) = 0;
 };
 
-/// Deletes the partial copies that a run killed in the middle of a copy
-/// left in the folder (their process is gone). Never touches anything else.
+/// Deletes the partial copies that earlier versions, killed in the middle
+/// of a copy, left in the folder under ".{name}.arkistomo-kesken-{pid}".
+/// Only for a caller that holds the destination's lock: then no other run
+/// can be writing them, whatever process number they carry.
 void remove_abandoned_partial_copies(const QString& folder);
 
 /// The real file system.

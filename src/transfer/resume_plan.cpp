@@ -45,8 +45,13 @@ ResumePlan resume_plan(const nlohmann::ordered_json& state) {
     plan.stored_source = json_member_text(state, "source", QString());
     const auto records = state.find("records");
     if (records == state.end() || !records->is_array()) return plan;
-    for (std::size_t i = static_cast<std::size_t>(plan.next_index); i < records->size(); ++i)
-        if (auto record = record_from_data((*records)[i])) plan.records.push_back(std::move(*record));
+    plan.owes_reports = plan.next_index >= static_cast<std::int64_t>(records->size());
+    for (std::size_t i = static_cast<std::size_t>(plan.next_index); i < records->size(); ++i) {
+        if (auto record = record_from_data((*records)[i])) {
+            plan.records.push_back(std::move(*record));
+            plan.record_indices.push_back(static_cast<std::int64_t>(i));
+        }
+    }
     return plan;
 }
 

@@ -12,9 +12,13 @@ namespace arkistomo {
 
 struct ResumePlan {
     std::vector<MediaRecord> records;  ///< stored records from "next_index" on that can be read
+    std::vector<std::int64_t> record_indices;  ///< each record's position in the stored list
     QString mode;                      ///< "move" only when stored so; otherwise "copy"
     SortPolicies policies;             ///< stored, with the defaults of a resumed run
     std::int64_t next_index = 0;
+    /// Every record is handled, but the interrupted run was killed before
+    /// its reports and manifest were written: resuming writes them.
+    bool owes_reports = false;
     QString stored_source;
     nlohmann::ordered_json state;
 };

@@ -5,8 +5,13 @@
 #include "catalogue/vocabulary.h"
 #include "platform/durable_file.h"
 #include "platform/filesystem_path.h"
+#include "transfer/atomic_json.h"
 #include "transfer/json_values.h"
+#include "transfer/record_json.h"
+#include "transfer/run_journal.h"
 #include "transfer/run_reports.h"
+
+#include <QFileInfo>
 
 namespace arkistomo {
 namespace {
@@ -27,7 +32,78 @@ std::optional<json> read_json_file(const QString& path) {
     return value;
 }
 
+/// The array's JSON text as it stands inside the state (one level deep).
+std::string nested_array_text(const std::vector<std::string>& elements) {
+    if (elements.empty()) return "[]";
+    std::string text = "[";
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        text += i ? ",\n    " : "\n    ";
+        for (char c : elements[i]) {
+            text += c;
+            if (c == '\n') text += "    ";
+        }
+    }
+    return text + "\n  ]";
+}
+
+std::string element_text(const json& value) { return json_text(value); }
+
+/// Brings "next_index" and "updated_at" up to date from the journal.
+void merge_journal(json& state, const JournalContents& journal) {
+    const std::optional<std::int64_t> done = journal.next_index();
+    if (!done || *done <= stored_next_index(state).value_or(0)) return;
+    state["next_index"] = *done;
+    const QString at = journal.entries.rbegin()->second.at;
+    if (!at.isEmpty()) set_updated_at(state, at.toStdString());
+}
+
 }  // namespace
+
+RunStateDocument::RunStateDocument(json header, const std::vector<MediaRecord>& records)
+    : header_(std::move(header)), record_count_(static_cast<std::int64_t>(records.size())) {
+    std::vector<std::string> elements;
+    elements.reserve(records.size());
+    for (const MediaRecord& record : records) elements.push_back(element_text(record_to_data(record)));
+    records_text_ = nested_array_text(elements);
+}
+
+RunStateDocument::RunStateDocument(const json& stored) {
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        if (it.key() != "records") {
+            header_[it.key()] = it.value();
+            continue;
+        }
+        header_["records"] = nullptr;
+        std::vector<std::string> elements;
+        if (it->is_array())
+            for (const json& record : *it) elements.push_back(element_text(record));
+        record_count_ = static_cast<std::int64_t>(elements.size());
+        records_text_ = it->is_array() ? nested_array_text(elements) : element_text(*it);
+    }
+}
+
+std::string RunStateDocument::text() const {
+    std::string text = json_text(header_);
+    const std::string placeholder = "\n  \"records\": null";
+    const std::size_t at = text.find(placeholder);
+    if (at == std::string::npos) return text;
+    return text.replace(at + placeholder.size() - 4, 4, records_text_);
+}
+
+void RunStateDocument::write(const QString& path) const { atomic_text_write(path, text()); }
+
+void set_updated_at(json& state, const std::string& when) {
+    if (state.contains("updated_at") || !state.contains("next_index")) {
+        state["updated_at"] = when;
+        return;
+    }
+    json ordered;
+    for (auto it = state.begin(); it != state.end(); ++it) {
+        ordered[it.key()] = std::move(it.value());
+        if (it.key() == "next_index") ordered["updated_at"] = when;
+    }
+    state = std::move(ordered);
+}
 
 QString run_state_path(const QString& destination) {
     return join_native(reports_directory(destination), RUN_STATE_FILE_NAME);
@@ -46,15 +122,19 @@ std::optional<json> load_resume_state(const QString& destination) {
     try {
         // Only reads: the button refresh asks about every destination the
         // user types, and must not leave report folders behind.
-        QString path = join_native(join_native(destination, REPORTS_FOLDER), RUN_STATE_FILE_NAME);
-        std::optional<json> state = read_json_file(path);
+        const QString folder = join_native(destination, REPORTS_FOLDER);
+        std::optional<json> state = read_json_file(join_native(folder, RUN_STATE_FILE_NAME));
         if (!state || !state->is_object()) return std::nullopt;
         auto status = state->find("status");
         if (status == state->end() || !resumable_status(*status)) return std::nullopt;
         auto records = state->find("records");
         if (records == state->end() || !records->is_array()) return std::nullopt;
-        std::optional<std::int64_t> next = stored_next_index(*state);
-        if (!next || *next >= static_cast<std::int64_t>(records->size())) return std::nullopt;
+        if (!stored_next_index(*state)) return std::nullopt;
+        const JournalContents journal = read_journal(join_native(folder, RUN_JOURNAL_FILE_NAME));
+        merge_journal(*state, journal);
+        const std::int64_t next = stored_next_index(*state).value_or(0);
+        if (next >= static_cast<std::int64_t>(state->at("records").size()) && journal.unreported().empty())
+            return std::nullopt;
         return state;
     } catch (const std::exception&) {
         // Out of memory on a huge file: nothing to resume either.

@@ -6,8 +6,12 @@
 // user-interface thread may read it at the same time and always sees a
 // complete file.
 
+#include "catalogue/media_record.h"
+
 #include <QString>
 #include <cstdint>
+#include <string>
+#include <vector>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -26,10 +30,44 @@ QString run_state_path(const QString& destination);
 /// number included (it cannot count handled records).
 std::optional<std::int64_t> stored_next_index(const nlohmann::ordered_json& state);
 
+/// The run-state file as a run keeps it: the small header in memory and the
+/// record list as finished JSON text. A 20 000-record state then costs a
+/// few megabytes instead of a JSON tree many times that size, and the file
+/// written is exactly what json_text of the whole state would give.
+class RunStateDocument {
+public:
+    /// A new run's state: `header` holds every key but "records" in file
+    /// order, with "records" as a placeholder (null) in its place.
+    RunStateDocument(nlohmann::ordered_json header, const std::vector<MediaRecord>& records);
+    /// A stored state (a resumed run), records kept exactly as stored.
+    explicit RunStateDocument(const nlohmann::ordered_json& stored);
+
+    nlohmann::ordered_json& header() { return header_; }
+    std::int64_t record_count() const { return record_count_; }
+
+    /// The file's whole text.
+    std::string text() const;
+    /// Writes the file atomically.
+    void write(const QString& path) const;
+
+private:
+    nlohmann::ordered_json header_;
+    std::string records_text_;
+    std::int64_t record_count_ = 0;
+};
+
+/// Sets "updated_at" where a run would have put it: right after
+/// "next_index" when the state has none yet, in place otherwise.
+void set_updated_at(nlohmann::ordered_json& state, const std::string& when);
+
 /// The stored state when it can be resumed: an object whose "status" is
 /// "running", "cancelled" or "error", whose "records" is an array and whose
 /// "next_index" is smaller than the number of records. None for a missing,
-/// unreadable or malformed file. Only reads (no report folder is made for
+/// unreadable or malformed file. "next_index" and "updated_at" are first
+/// brought up to date from the run's journal, so a state never claims less
+/// than what was done; a state whose every record is handled stays
+/// resumable while its journal holds rows that no report has yet (a run
+/// killed before its reports and manifest were written). Only reads (no report folder is made for
 /// a destination that the user is still typing) and never throws.
 std::optional<nlohmann::ordered_json> load_resume_state(const QString& destination);
 

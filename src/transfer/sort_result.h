@@ -2,6 +2,7 @@
 // The counters and outputs of one sort run, and the events the run posts.
 
 #include "catalogue/scan_events.h"
+#include "transfer/run_lock.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,7 +49,7 @@ struct SortDone {
     std::shared_ptr<SortResult> result;
 };
 
-using SortEvent = std::variant<SortProgress, SortDone, WorkerError>;
+using SortEvent = std::variant<SortProgress, SortDone, WorkerError, RunRefused>;
 using SortEventSink = std::function<void(SortEvent)>;
 
 }  // namespace arkistomo

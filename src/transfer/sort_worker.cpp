@@ -1,17 +1,20 @@
 #include "transfer/sort_worker.h"
 
 #include "catalogue/formatting.h"
-#include "common/error_text.h"
 #include "catalogue/vocabulary.h"
+#include "common/error_text.h"
 #include "planning/file_hash.h"
 #include "planning/name_collisions.h"
 #include "planning/target_layout.h"
 #include "platform/destination_checks.h"
-#include "transfer/atomic_json.h"
+#include "platform/durable_file.h"
 #include "transfer/error_masking.h"
+#include "transfer/interrupted_moves.h"
 #include "transfer/move_manifest.h"
 #include "transfer/record_json.h"
 #include "transfer/report_row.h"
+#include "transfer/run_journal.h"
+#include "transfer/run_outcomes.h"
 #include "transfer/run_state.h"
 #include "transfer/verification.h"
 
@@ -25,15 +28,29 @@
 namespace arkistomo {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using json = nlohmann::ordered_json;
 
 QString file_name(const QString& path) { return QFileInfo(path).fileName(); }
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+std::string now_iso() { return LocalDateTime::now().iso_seconds(); }
 
 void make_folder(const QString& folder) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), error);
-    if (error) throw std::system_error(error);
+    if (error) throw std::system_error(error, native(folder).toStdString());
 }
+
+QString absolute_source(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? QString() : absolute_folder(trimmed);
+}
+
+/// A handled record: its journal entry, and whether the entry is on the
+/// journal already (a move writes it before it deletes the original).
+struct Outcome {
+    JournalEntry entry;
+    bool journaled = false;
+};
 
 class SortRun {
 public:
@@ -45,10 +62,16 @@ public:
 
     void run() {
         try {
+            make_folder(destination_);
+            lock_ = lock_destination(destination_);
+            if (!lock_) {
+                post_(RunRefused{destination_busy_message(destination_)});
+                return;
+            }
             run_steps();
             post_(SortDone{result_});
         } catch (const std::exception& error) {
-            fail(error_text(error));
+            fail(error_text_naming_file(error));
         } catch (...) {
             fail(QStringLiteral("tuntematon virhe"));
         }
@@ -57,69 +80,70 @@ public:
 private:
     void run_steps() {
         start_result();
-        make_folder(destination_);
+        remove_leftover_temporaries(destination_);
         report_ = report_paths(destination_, request_.test_run ? QStringLiteral("testi") : QStringLiteral("jarjestely"));
         result_->report_path = report_.csv;
+        start_journal();
         if (!request_.test_run) start_state();
         report_skip_list();
+        if (request_.resume_state) carry_over_earlier_run();
         handle_records();
         write_reports();
         if (move_mode_ && result_->moved > 0) result_->manifest_path = write_move_manifest(destination_, manifest_);
+        journal_->reported();
         finish_state();
     }
 
     void start_result() {
         result_->missing_date_skipped = static_cast<int>(request_.skip_list.size());
         result_->test_run = request_.test_run;
-        if (request_.test_run) result_->test_destination = QDir::toNativeSeparators(destination_);
-        result_->run_destination = QDir::toNativeSeparators(destination_);
-        result_->run_source = request_.run_source;
+        if (request_.test_run) result_->test_destination = native(destination_);
+        result_->run_destination = native(destination_);
+        result_->run_source = absolute_source(request_.run_source);
         total_ = static_cast<int>(request_.records.size() + request_.skip_list.size());
+        next_index_ = request_.resume_offset;
+    }
+
+    void start_journal() {
+        const QString path = journal_path(destination_, RUN_JOURNAL_FILE_NAME);
+        if (request_.resume_state) {
+            earlier_ = read_journal(path);
+        } else if (!request_.test_run) {
+            // A new run replaces an interrupted one; the moves that run made
+            // and never reported must stay undoable.
+            recover_unreported_moves(destination_, read_journal(path), *env_.files);
+        }
+        journal_.emplace(path, request_.resume_state ? AppendFile::Start::keep : AppendFile::Start::empty);
     }
 
     void start_state() {
-        const QString now = QString::fromStdString(LocalDateTime::now().iso_seconds());
         if (request_.resume_state) {
-            state_ = *request_.resume_state;
-            state_["status"] = RUN_STATUS_RUNNING.toStdString();
-            state_["resumed_at"] = now.toStdString();
+            state_.emplace(*request_.resume_state);
+            state_->header()["status"] = RUN_STATUS_RUNNING.toStdString();
+            state_->header()["resumed_at"] = now_iso();
         } else {
-            state_ = new_state(now);
+            state_.emplace(new_state_header(), request_.records);
         }
-        has_state_ = true;
-        write_state();
+        state_->write(run_state_path(destination_));
     }
 
-    nlohmann::ordered_json new_state(const QString& now) const {
-        nlohmann::ordered_json state;
+    json new_state_header() const {
+        json state;
         state["version"] = APP_VERSION.toStdString();
         state["status"] = RUN_STATUS_RUNNING.toStdString();
-        state["created_at"] = now.toStdString();
-        state["source"] = request_.run_source.trimmed().toStdString();
-        state["destination"] = QDir::toNativeSeparators(destination_).toStdString();
+        state["created_at"] = now_iso();
+        state["source"] = absolute_source(request_.run_source).toStdString();
+        state["destination"] = native(destination_).toStdString();
         state["mode"] = request_.mode.toStdString();
-        nlohmann::ordered_json policies;
+        json policies;
         policies["duplicate_policy"] = request_.policies.duplicate_policy.toStdString();
         policies["only_new"] = request_.policies.only_new;
         policies["rename_policy"] = request_.policies.rename_policy.toStdString();
         policies["verify_policy"] = request_.policies.verify_policy.toStdString();
         state["policies"] = std::move(policies);
-        state["records"] = nlohmann::ordered_json::array();
-        for (const MediaRecord& record : request_.records) state["records"].push_back(record_to_data(record));
+        state["records"] = nullptr;  // rendered from the records as the file is written
         state["next_index"] = 0;
         return state;
-    }
-
-    void write_state() {
-        // "updated_at" tells when the last handled record was written down.
-        if (handled_since_write_) state_["updated_at"] = LocalDateTime::now().iso_seconds();
-        handled_since_write_ = false;
-        const auto started = Clock::now();
-        atomic_json_write(run_state_path(destination_), state_);
-        const auto took = Clock::now() - started;
-        // A huge state costs more to write than the files it tracks; keep the
-        // bookkeeping under about a tenth of the run's time.
-        next_state_write_ = Clock::now() + std::max<Clock::duration>(env_.state_write_interval, took * 10);
     }
 
     void report_skip_list() {
@@ -136,137 +160,180 @@ private:
         return QStringLiteral("Käyttäjän valinta: ohita, kun kuvausajankohta puuttuu");
     }
 
+    /// The records an interrupted run handled but never reported: their rows,
+    /// counters and moves belong to this run's reports and manifest.
+    void carry_over_earlier_run() {
+        const std::vector<JournalEntry> entries = earlier_.unreported();
+        if (entries.empty()) return;
+        const json& records = request_.resume_state->at("records");
+        for (JournalEntry entry : entries) {
+            std::optional<MediaRecord> record;
+            if (entry.index < static_cast<std::int64_t>(records.size())) record = record_from_data(records[entry.index]);
+            if (entry.outcome == JournalOutcome::moved && finish_interrupted_move(entry, *env_.files))
+                journal_->entry(entry, false);
+            apply_outcome(entry, record.value_or(MediaRecord{}), outputs());
+            ++handled_;
+            ++total_;
+        }
+        post_progress();
+    }
+
     void handle_records() {
         for (std::size_t i = 0; i < request_.records.size(); ++i) {
             if (cancel_.load()) {
                 result_->cancelled = true;
                 break;
             }
+            const std::int64_t index = request_.record_indices.empty()
+                                           ? request_.resume_offset + static_cast<std::int64_t>(i)
+                                           : request_.record_indices[i];
             const MediaRecord& record = request_.records[i];
-            try {
-                handle(record);
-            } catch (const std::exception& error) {
-                record_failure(record, error_text(error));
+            if (earlier_.entries.count(index)) {  // done before: never redo, never retry
+                --total_;
+                continue;
             }
+            current_index_ = index;
+            Outcome outcome = handle_guarded(record, index);
+            if (!outcome.journaled) journal_->entry(outcome.entry, false);
+            apply_outcome(outcome.entry, record, outputs());
+            next_index_ = index + 1;
             ++handled_;
-            if (has_state_) {
-                state_["next_index"] = request_.resume_offset + static_cast<std::int64_t>(i) + 1;
-                handled_since_write_ = true;
-                // Rewriting after every record would make a long run quadratic.
-                // Missing the last few records is safe: a resumed run finds
-                // their finished copies by size and SHA-256 and skips the
-                // originals an interrupted move already deleted.
-                if (Clock::now() >= next_state_write_) write_state();
-            }
             post_progress();
         }
     }
 
-    void record_failure(const MediaRecord& record, const QString& error) {
-        result_->failures << file_name(record.source) + QStringLiteral(": ") + error;
-        rows_.push_back(report_row(ACTION_ERROR, record, {}, error));
+    Outcome handle_guarded(const MediaRecord& record, std::int64_t index) {
+        Outcome outcome;
+        try {
+            outcome = handle(record);
+        } catch (const std::exception& error) {
+            const QString text = error_text(error);
+            outcome = {};
+            outcome.entry.outcome = JournalOutcome::failed;
+            outcome.entry.action = ACTION_ERROR;
+            outcome.entry.note = text;
+            outcome.entry.failure = file_name(record.source) + QStringLiteral(": ") + text;
+        }
+        outcome.entry.index = index;
+        if (outcome.entry.at.isEmpty()) outcome.entry.at = QString::fromStdString(now_iso());
+        return outcome;
     }
 
-    void handle(const MediaRecord& record) {
+    Outcome handle(const MediaRecord& record) {
         const QString folder = QDir(destination_).filePath(QDir::fromNativeSeparators(record.relative_target));
         make_folder(folder);
-        if (!request_.test_run && cleaned_folders_.insert(folder).second) remove_abandoned_partial_copies(folder);
+        if (cleaned_folders_.insert(folder).second) remove_abandoned_partial_copies(folder);
         const QString planned = planned_filename(record, request_.policies.rename_policy);
         const QString expected = QDir(folder).filePath(planned);
-        if (request_.resume_state && handled_by_earlier_run(record, expected, planned)) return;
-        if (request_.policies.only_new && skipped_as_only_new(record, folder)) return;
+        if (request_.resume_state)
+            if (auto done = handled_by_earlier_run(record, folder, expected, planned)) return {*done};
+        if (request_.policies.only_new)
+            if (auto identical = find_identical_in_target_folder(record.source, folder, cache_))
+                return {skipped(JournalOutcome::only_new_skipped, *identical,
+                                QStringLiteral("Vain uudet: täysin identtinen tiedosto löytyi kohdekansiosta"))};
         const SameNameResolution resolution =
             resolve_same_name_destination(record.source, folder, request_.policies.duplicate_policy, planned);
-        if (!resolution.target_path) {
-            skip_same_name(record, resolution, planned);
-            return;
-        }
-        transfer(record, folder, *resolution.target_path);
+        if (!resolution.target_path) return {skip_same_name(resolution, planned)};
+        return transfer(record, folder, *resolution.target_path);
     }
 
-    bool handled_by_earlier_run(const MediaRecord& record, const QString& expected, const QString& planned) {
-        const bool target_exists = QFileInfo(expected).isFile();
+    static JournalEntry skipped(JournalOutcome outcome, const QString& target, const QString& note,
+                                const QString& verification = {}) {
+        JournalEntry e;
+        e.outcome = outcome;
+        e.action = ACTION_SKIPPED;
+        e.target = native(target);
+        e.target_name = file_name(target);
+        e.note = note;
+        e.verification = verification;
+        return e;
+    }
+
+    /// A resumed run's own checks. The journal already answers for every
+    /// record the interrupted run finished; these catch the record it was
+    /// in the middle of, and states written before there was a journal.
+    std::optional<JournalEntry> handled_by_earlier_run(const MediaRecord& record, const QString& folder,
+                                                       const QString& expected, const QString& planned) {
         if (!QFileInfo::exists(record.source)) {
-            if (target_exists)
-                rows_.push_back(report_row(ACTION_SKIPPED, record, native(expected),
-                                           QStringLiteral("Jatkaminen: lähdetiedosto puuttuu ja kohdekopio löytyy"),
-                                           file_name(expected)));
-            else
-                rows_.push_back(report_row(ACTION_SKIPPED, record, {},
-                                           QStringLiteral("Jatkaminen: lähdetiedostoa ei enää löydy"), planned));
-            return true;
+            if (QFileInfo(expected).isFile())
+                return skipped(JournalOutcome::resume_skipped, expected,
+                               QStringLiteral("Jatkaminen: lähdetiedosto puuttuu ja kohdekopio löytyy"));
+            JournalEntry e = skipped(JournalOutcome::resume_skipped, {},
+                                     QStringLiteral("Jatkaminen: lähdetiedostoa ei enää löydy"));
+            e.target_name = planned;
+            return e;
         }
-        if (!target_exists || QFileInfo(expected).size() != QFileInfo(record.source).size()) return false;
-        try {
-            if (sha256_file(expected) != sha256_file(record.source)) return false;
-        } catch (const std::exception&) {
-            return false;  // cannot compare: let the normal steps decide
-        }
-        ++result_->only_new_skipped;
-        rows_.push_back(report_row(ACTION_SKIPPED, record, native(expected),
-                                   QStringLiteral("Jatkaminen: identtinen kohdekopio löytyi"), file_name(expected),
-                                   QStringLiteral("SHA-256 täsmää")));
-        return true;
+        // Under any name: a copy that had to take "name (1).jpg" is as done
+        // as one under its planned name.
+        if (const auto identical = find_identical_in_target_folder(record.source, folder, cache_))
+            return skipped(JournalOutcome::only_new_skipped, *identical,
+                           QStringLiteral("Jatkaminen: identtinen kohdekopio löytyi"),
+                           QStringLiteral("SHA-256 täsmää"));
+        return std::nullopt;
     }
 
-    bool skipped_as_only_new(const MediaRecord& record, const QString& folder) {
-        const auto identical = find_identical_in_target_folder(record.source, folder, cache_);
-        if (!identical) return false;
-        ++result_->only_new_skipped;
-        rows_.push_back(report_row(ACTION_SKIPPED, record, native(*identical),
-                                   QStringLiteral("Vain uudet: täysin identtinen tiedosto löytyi kohdekansiosta"),
-                                   file_name(*identical)));
-        return true;
-    }
-
-    void skip_same_name(const MediaRecord& record, const SameNameResolution& resolution, const QString& planned) {
-        ++result_->duplicate_skipped;
+    static JournalEntry skip_same_name(const SameNameResolution& resolution, const QString& planned) {
         const QString existing = resolution.existing_path.value_or(QString());
-        rows_.push_back(report_row(ACTION_SKIPPED, record, native(existing), resolution.skip_reason,
-                                   existing.isEmpty() ? planned : file_name(existing)));
+        JournalEntry e = skipped(JournalOutcome::duplicate_skipped, existing, resolution.skip_reason);
+        if (existing.isEmpty()) e.target_name = planned;
+        return e;
     }
 
-    void transfer(const MediaRecord& record, const QString& folder, const QString& target) {
+    Outcome transfer(const MediaRecord& record, const QString& folder, const QString& target) {
+        const QString temporary = new_temporary_path(folder);
+        journal_->temporary(temporary);
         // A move deletes the original, so its copy must be on the disk first.
-        env_.files->copy_file(record.source, target, move_mode_);
+        env_.files->copy_file(record.source, target, temporary, move_mode_);
+        if (request_.policies.only_new || request_.resume_state) cache_.erase({folder, record.size_bytes});
         const VerificationResult check = verify_transferred_file(record.source, target, request_.policies.verify_policy);
+        JournalEntry e;
+        e.target = native(target);
+        e.target_name = file_name(target);
+        e.verification = check.text;
         if (!check.passed) {
-            ++result_->verification_failed;
-            result_->failures << file_name(record.source) + QStringLiteral(": varmennus epäonnistui (") + check.text + ')';
-            rows_.push_back(report_row(ACTION_ERROR, record, native(target),
-                                       QStringLiteral("Kopio jätettiin kohteeseen tarkistettavaksi: ") + check.text,
-                                       file_name(target), check.text));
-            return;
+            e.outcome = JournalOutcome::verification_failed;
+            e.action = ACTION_ERROR;
+            e.note = QStringLiteral("Kopio jätettiin kohteeseen tarkistettavaksi: ") + check.text;
+            e.failure = file_name(record.source) + QStringLiteral(": varmennus epäonnistui (") + check.text + ')';
+            return {e};
         }
-        ++result_->verified;
-        if (request_.policies.only_new) cache_.erase({folder, record.size_bytes});
         if (!move_mode_) {
-            ++result_->copied;
-            rows_.push_back(report_row(ACTION_COPIED, record, native(target), {}, file_name(target), check.text));
-            return;
+            e.outcome = JournalOutcome::copied;
+            e.action = ACTION_COPIED;
+            return {e};
         }
-        finish_move(record, target, check.text);
+        return finish_move(record, folder, std::move(e));
     }
 
-    void finish_move(const MediaRecord& record, const QString& target, const QString& verification) {
-        ManifestEntry entry{native(record.source), native(target), 0, {}};
+    Outcome finish_move(const MediaRecord& record, const QString& folder, JournalEntry e) {
+        e.index = current_index_;
+        e.outcome = JournalOutcome::moved;
+        e.action = ACTION_MOVED;
+        e.source = native(record.source);
+        bool journaled = false;
         try {
-            entry.target_sha256 = sha256_file(target);
-            const QFileInfo info(target);
-            if (!info.exists()) throw std::runtime_error(QStringLiteral("kopio puuttuu: %1").arg(native(target)).toStdString());
-            entry.target_size = info.size();
+            e.target_sha256 = sha256_file(e.target);
+            const QFileInfo info(e.target);
+            if (!info.exists()) throw std::runtime_error(QStringLiteral("kopio puuttuu: %1").arg(e.target).toStdString());
+            e.target_size = info.size();
+            flush_folder_to_disk(folder);
+            // On the disk before the original goes, so that a kill right
+            // after the delete still leaves the move in a manifest.
+            e.at = QString::fromStdString(now_iso());
+            journal_->entry(e, true);
+            journaled = true;
             env_.files->remove_file(record.source);
         } catch (const std::exception& error) {
             const QString text = error_text(error);
-            result_->failures << file_name(record.source) + QStringLiteral(": alkuperäisen poisto epäonnistui (") + text + ')';
-            rows_.push_back(report_row(ACTION_ERROR, record, native(target),
-                                       QStringLiteral("Varmennettu kopio onnistui, mutta alkuperäistä ei poistettu: ") + text,
-                                       file_name(target), verification));
-            return;
+            e.outcome = JournalOutcome::delete_failed;
+            e.action = ACTION_ERROR;
+            e.source.clear();
+            e.note = QStringLiteral("Varmennettu kopio onnistui, mutta alkuperäistä ei poistettu: ") + text;
+            e.failure = file_name(record.source) + QStringLiteral(": alkuperäisen poisto epäonnistui (") + text + ')';
+            // A written "moved" line is superseded by this one.
+            return {e, false};
         }
-        ++result_->moved;
-        manifest_.push_back(std::move(entry));
-        rows_.push_back(report_row(ACTION_MOVED, record, native(target), {}, file_name(target), verification));
+        return {e, journaled};
     }
 
     void write_reports() {
@@ -285,33 +352,40 @@ private:
     }
 
     void finish_state() {
-        if (!has_state_) return;
-        if (result_->cancelled) {
-            state_["status"] = RUN_STATUS_CANCELLED.toStdString();
-            state_["cancelled_at"] = LocalDateTime::now().iso_seconds();
-            write_state();
-        } else {
-            QFile::remove(run_state_path(destination_));
+        const QString journal = journal_->path();
+        if (state_ && result_->cancelled) {
+            write_state_with(RUN_STATUS_CANCELLED, "cancelled_at", now_iso());
+            return;
         }
+        if (state_) QFile::remove(run_state_path(destination_));
+        journal_.reset();
+        QFile::remove(journal);
+    }
+
+    /// Rewrites the state with its progress, a status and one more key.
+    void write_state_with(const QString& status, const char* key, const std::string& value) {
+        json& header = state_->header();
+        header["status"] = status.toStdString();
+        header["next_index"] = std::max(next_index_, stored_next_index(header).value_or(0));
+        set_updated_at(header, now_iso());
+        header[key] = value;
+        state_->write(run_state_path(destination_));
     }
 
     void fail(const QString& error) {
-        if (has_state_) {
+        if (state_) {
             try {
-                state_["status"] = RUN_STATUS_ERROR.toStdString();
-                state_["last_error"] = sanitize_error(error).toStdString();
-                state_["updated_at"] = LocalDateTime::now().iso_seconds();
-                atomic_json_write(run_state_path(destination_), state_);
+                write_state_with(RUN_STATUS_ERROR, "last_error", sanitize_error(error).toStdString());
             } catch (...) {
-                // The run has failed already; the older state still resumes.
+                // The run has failed already; the journal still tells what was done.
             }
         }
         post_(WorkerError{QStringLiteral("Järjestely epäonnistui: ") + error});
     }
 
-    void post_progress() { post_(SortProgress{handled_, total_, *result_, static_cast<int>(result_->failures.size())}); }
+    RunOutputs outputs() { return {*result_, rows_, manifest_}; }
 
-    static QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+    void post_progress() { post_(SortProgress{handled_, total_, *result_, static_cast<int>(result_->failures.size())}); }
 
     const SortRequest& request_;
     const std::atomic<bool>& cancel_;
@@ -319,16 +393,18 @@ private:
     const SortEnvironment& env_;
     const bool move_mode_;
     const QString destination_;  ///< absolute: reports and the manifest outlive the working folder
+    std::optional<FileLock> lock_;
     std::shared_ptr<SortResult> result_ = std::make_shared<SortResult>();
     ReportPaths report_;
     std::vector<ReportRow> rows_;
     std::vector<ManifestEntry> manifest_;
     IdenticalFileCache cache_;
     std::set<QString> cleaned_folders_;
-    nlohmann::ordered_json state_;
-    bool has_state_ = false;
-    bool handled_since_write_ = false;
-    Clock::time_point next_state_write_{};
+    std::optional<RunStateDocument> state_;
+    std::optional<JournalWriter> journal_;
+    JournalContents earlier_;  ///< what an interrupted run wrote down (resumed runs)
+    std::int64_t next_index_ = 0;
+    std::int64_t current_index_ = 0;
     int total_ = 0;
     int handled_ = 0;
 };

@@ -11,7 +11,6 @@
 #include "transfer/sort_result.h"
 
 #include <atomic>
-#include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
@@ -34,20 +33,23 @@ struct SortRequest {
     bool test_run = false;
     std::optional<nlohmann::ordered_json> resume_state;
     std::int64_t resume_offset = 0;
+    /// Each record's position in the stored state's "records" (a resumed
+    /// run leaves unreadable records out); empty: resume_offset + i.
+    std::vector<std::int64_t> record_indices;
     QString run_source;  ///< the window's source folder text when the run started
 };
 
-/// How often the run-state file is rewritten at most while records are
-/// handled. It is always written at the start and at the end.
-inline constexpr std::chrono::milliseconds STATE_WRITE_INTERVAL{250};
-
 struct SortEnvironment {
     FileTransfer* files = &real_file_transfer();
-    std::chrono::milliseconds state_write_interval = STATE_WRITE_INTERVAL;
 };
 
 /// Runs one sort run and posts progress, then SortDone (also when
-/// cancelled) or WorkerError ("Järjestely epäonnistui: …").
+/// cancelled) or WorkerError ("Järjestely epäonnistui: …"), or only
+/// RunRefused when another run holds the destination.
+///
+/// The run holds the destination's lock throughout and writes every handled
+/// record to the run journal before it goes on; the run-state file is
+/// written when the run starts and when it ends without completing.
 void sort_worker(const SortRequest& request, const std::atomic<bool>& cancel,
                  const SortEventSink& post, const SortEnvironment& environment = {});
 

@@ -7,9 +7,11 @@
 #include "transfer/atomic_json.h"
 #include "transfer/json_values.h"
 #include "transfer/report_row.h"
+#include "transfer/run_journal.h"
 #include "transfer/run_reports.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <filesystem>
 #include <system_error>
@@ -36,8 +38,8 @@ struct EntryOutcome {
 class Undo {
 public:
     Undo(nlohmann::ordered_json& manifest, const std::atomic<bool>& cancel, const UndoEventSink& post,
-         FileTransfer& files)
-        : manifest_(manifest), cancel_(cancel), post_(post), files_(files) {}
+         FileTransfer& files, JournalWriter& journal)
+        : manifest_(manifest), cancel_(cancel), post_(post), files_(files), journal_(journal) {}
 
     void run(const std::vector<std::size_t>& pending) {
         int index = 0;
@@ -96,7 +98,11 @@ private:
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(QFileInfo(source).absolutePath().toStdU16String()), error);
         if (error) throw std::system_error(error);
-        files_.move_file(target, source);
+        // Across file systems the file is copied into the original folder
+        // first; a kill then leaves a temporary copy that the journal names.
+        const QString temporary = new_temporary_path(QFileInfo(source).absolutePath());
+        journal_.temporary(temporary);
+        files_.move_file(target, source, temporary);
         entry["undone"] = true;
         entry["undone_at"] = LocalDateTime::now().iso_seconds();
         ++done_.restored;
@@ -106,6 +112,7 @@ private:
     const std::atomic<bool>& cancel_;
     const UndoEventSink& post_;
     FileTransfer& files_;
+    JournalWriter& journal_;
     UndoDone done_;
     std::vector<ReportRow> rows_;
 };
@@ -116,16 +123,26 @@ void undo_worker(const QString& destination, const QString& manifest_path, nlohm
                  const std::vector<std::size_t>& pending, const std::atomic<bool>& cancel,
                  const UndoEventSink& post, FileTransfer& files) {
     try {
-        Undo undo(manifest, cancel, post, files);
+        const std::optional<FileLock> lock = lock_destination(destination);
+        if (!lock) {
+            post(RunRefused{destination_busy_message(destination)});
+            return;
+        }
+        remove_leftover_temporaries(destination);
+        const QString journal_file = journal_path(destination, UNDO_JOURNAL_FILE_NAME);
+        std::optional<JournalWriter> journal(std::in_place, journal_file, AppendFile::Start::empty);
+        Undo undo(manifest, cancel, post, files, *journal);
         undo.run(pending);
         manifest["last_undo_at"] = LocalDateTime::now().iso_seconds();
         atomic_json_write(manifest_path, manifest);
+        journal.reset();
+        QFile::remove(journal_file);
         const ReportPaths report = report_paths(destination, QStringLiteral("kumous"));
         write_csv_report(report.csv, undo.rows());
         undo.done().report_path = report.csv;
         post(std::move(undo.done()));
     } catch (const std::exception& error) {
-        post(WorkerError{QStringLiteral("Siirron kumous epäonnistui: ") + error_text(error)});
+        post(WorkerError{QStringLiteral("Siirron kumous epäonnistui: ") + error_text_naming_file(error)});
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "catalogue/scan_events.h"
 #include "transfer/file_transfer.h"
+#include "transfer/run_lock.h"
 
 #include <QStringList>
 #include <atomic>
@@ -29,11 +30,13 @@ struct UndoDone {
     bool cancelled = false;
     QString report_path;
 };
-using UndoEvent = std::variant<UndoProgress, UndoDone, WorkerError>;
+using UndoEvent = std::variant<UndoProgress, UndoDone, WorkerError, RunRefused>;
 using UndoEventSink = std::function<void(UndoEvent)>;
 
 /// Restores the pending entries (indices into the manifest's "entries"),
 /// marks them in the manifest, rewrites it and writes a "kumous" report.
+/// Holds the destination's lock throughout; posts only RunRefused when
+/// another run holds it.
 void undo_worker(const QString& destination, const QString& manifest_path, nlohmann::ordered_json manifest,
                  const std::vector<std::size_t>& pending, const std::atomic<bool>& cancel,
                  const UndoEventSink& post, FileTransfer& files = real_file_transfer());

@@ -24,21 +24,24 @@ using test::write_file;
 struct FaultyTransfer : FileTransfer {
     QStringList fail_copy_of;    // source file names
     QStringList fail_remove_of;  // source file names
-    void copy_file(const QString& s, const QString& t, bool durable) override {
+    void copy_file(const QString& s, const QString& t, const QString& tmp, bool durable) override {
         if (fail_copy_of.contains(QFileInfo(s).fileName())) throw std::system_error(ENOSPC, std::system_category());
-        real_file_transfer().copy_file(s, t, durable);
+        real_file_transfer().copy_file(s, t, tmp, durable);
     }
     void remove_file(const QString& p) override {
         if (fail_remove_of.contains(QFileInfo(p).fileName())) throw std::system_error(EACCES, std::system_category());
         real_file_transfer().remove_file(p);
     }
-    void move_file(const QString& f, const QString& t) override { real_file_transfer().move_file(f, t); }
+    void move_file(const QString& f, const QString& t, const QString& tmp) override {
+        real_file_transfer().move_file(f, t, tmp);
+    }
 };
 
 struct RunLog {
     std::vector<SortProgress> progress;
     std::shared_ptr<SortResult> result;
     QString error;
+    QString refused;
     std::function<void(const SortProgress&)> on_progress;
     void operator()(SortEvent e) {
         if (auto* p = std::get_if<SortProgress>(&e)) {
@@ -46,6 +49,8 @@ struct RunLog {
             if (on_progress) on_progress(*p);
         } else if (auto* d = std::get_if<SortDone>(&e)) {
             result = d->result;
+        } else if (auto* r = std::get_if<RunRefused>(&e)) {
+            refused = r->message;
         } else {
             error = std::get<WorkerError>(e).message;
         }
@@ -296,6 +301,7 @@ TEST_F(SortRunTest, DestinationThatCannotBeMadeFailsTheWholeRun) {
     RunLog log = run(request({record("a.jpg", "A")}));
     EXPECT_FALSE(log.result);
     EXPECT_TRUE(log.error.startsWith(QString::fromUtf8("Järjestely epäonnistui: "))) << log.error.toStdString();
+    EXPECT_TRUE(log.error.contains(QDir::toNativeSeparators(destination))) << log.error.toStdString();
 }
 
 }  // namespace
@@ -304,17 +310,20 @@ TEST_F(SortRunTest, DestinationThatCannotBeMadeFailsTheWholeRun) {
 namespace arkistomo {
 namespace {
 
-TEST(PartialCopies, OnlyThoseOfEndedProcessesAreRemoved) {
+// The caller holds the destination's lock, so a partial copy of an earlier
+// version is a leftover whatever process number it carries: a container or
+// a reused number once made such a file block its name on every run.
+TEST(PartialCopies, EarlierVersionsLeftoversAreRemovedWhateverTheirProcessNumber) {
     test::TempFolder tmp;
     const QString folder = tmp.path();
     const QString ours = QString(".a.jpg.arkistomo-kesken-%1").arg(QCoreApplication::applicationPid());
     const QString dead = ".b.jpg.arkistomo-kesken-999999999";
-    for (const QString& name : {ours, dead, QString("c.jpg"), QString(".kesken-1")})
+    for (const QString& name : {ours, dead, QString("c.jpg"), QString(".kesken-1"), QString(".d.jpg.arkistomo-kesken-x")})
         test::write_file(QDir(folder).filePath(name), "x");
     remove_abandoned_partial_copies(folder);
     QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     left.sort();
-    EXPECT_EQ(left, (QStringList{ours, ".kesken-1", "c.jpg"}));
+    EXPECT_EQ(left, (QStringList{".d.jpg.arkistomo-kesken-x", ".kesken-1", "c.jpg"}));
 }
 
 }  // namespace

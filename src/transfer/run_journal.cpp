@@ -1,0 +1,187 @@
+#include "transfer/run_journal.h"
+
+#include "platform/durable_file.h"
+#include "platform/filesystem_path.h"
+#include "transfer/json_values.h"
+#include "transfer/run_reports.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <array>
+#include <nlohmann/json.hpp>
+#include <set>
+
+namespace arkistomo {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+const std::array<std::pair<JournalOutcome, const char*>, 8> OUTCOME_NAMES = {{
+    {JournalOutcome::copied, "copied"},
+    {JournalOutcome::moved, "moved"},
+    {JournalOutcome::verification_failed, "verification_failed"},
+    {JournalOutcome::delete_failed, "delete_failed"},
+    {JournalOutcome::duplicate_skipped, "duplicate_skipped"},
+    {JournalOutcome::only_new_skipped, "only_new_skipped"},
+    {JournalOutcome::resume_skipped, "resume_skipped"},
+    {JournalOutcome::failed, "failed"},
+}};
+
+const char* outcome_name(JournalOutcome outcome) {
+    for (const auto& [value, name] : OUTCOME_NAMES)
+        if (value == outcome) return name;
+    return "failed";
+}
+
+std::optional<JournalOutcome> outcome_from(const std::string& text) {
+    for (const auto& [value, name] : OUTCOME_NAMES)
+        if (text == name) return value;
+    return std::nullopt;
+}
+
+QByteArray line(const json& value) {
+    return QByteArray::fromStdString(value.dump(-1, ' ', false, json::error_handler_t::replace)) + '\n';
+}
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+json entry_json(const JournalEntry& e) {
+    json j;
+    j["i"] = e.index;
+    j["outcome"] = outcome_name(e.outcome);
+    j["action"] = utf8(e.action);
+    j["target"] = utf8(e.target);
+    j["target_name"] = utf8(e.target_name);
+    j["verification"] = utf8(e.verification);
+    j["note"] = utf8(e.note);
+    if (!e.failure.isEmpty()) j["failure"] = utf8(e.failure);
+    if (e.outcome == JournalOutcome::moved) {
+        j["source"] = utf8(e.source);
+        j["target_size"] = e.target_size;
+        j["target_sha256"] = utf8(e.target_sha256);
+    }
+    j["at"] = utf8(e.at);
+    return j;
+}
+
+std::optional<JournalEntry> entry_from(const json& j) {
+    const auto index = json_whole_number(j.value("i", json()), Fractions::reject);
+    const auto outcome = j.contains("outcome") && j["outcome"].is_string()
+                             ? outcome_from(j["outcome"].get<std::string>())
+                             : std::nullopt;
+    if (!index || *index < 0 || !outcome) return std::nullopt;
+    JournalEntry e;
+    e.index = *index;
+    e.outcome = *outcome;
+    e.action = json_member_text(j, "action");
+    e.target = json_member_text(j, "target");
+    e.target_name = json_member_text(j, "target_name");
+    e.verification = json_member_text(j, "verification");
+    e.note = json_member_text(j, "note");
+    e.failure = json_member_text(j, "failure");
+    e.at = json_member_text(j, "at");
+    e.source = json_member_text(j, "source");
+    e.target_size = json_whole_number(j.value("target_size", json(0)), Fractions::cut).value_or(0);
+    e.target_sha256 = json_member_text(j, "target_sha256");
+    return e;
+}
+
+void read_line(const QByteArray& text, JournalContents& contents, std::set<std::int64_t>& since_mark) {
+    const json j = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (!j.is_object()) return;  // a torn last line
+    if (j.contains("tmp")) {
+        contents.temporaries.push_back(json_member_text(j, "tmp"));
+    } else if (j.contains("reported")) {
+        for (std::int64_t index : since_mark) contents.reported[index] = true;
+        since_mark.clear();
+    } else if (auto entry = entry_from(j)) {
+        contents.reported.erase(entry->index);
+        since_mark.insert(entry->index);
+        contents.entries[entry->index] = std::move(*entry);
+    }
+}
+
+}  // namespace
+
+QString journal_path(const QString& destination, const QString& name) {
+    return join_native(reports_directory(destination), name);
+}
+
+std::vector<JournalEntry> JournalContents::unreported() const {
+    std::vector<JournalEntry> out;
+    for (const auto& [index, entry] : entries)
+        if (!reported.count(index)) out.push_back(entry);
+    return out;
+}
+
+std::optional<std::int64_t> JournalContents::next_index() const {
+    if (entries.empty()) return std::nullopt;
+    return entries.rbegin()->first + 1;
+}
+
+JournalContents read_journal(const QString& path) {
+    JournalContents contents;
+    try {
+        const std::optional<QByteArray> bytes = read_file_shared(path);
+        if (!bytes) return contents;
+        std::set<std::int64_t> since_mark;
+        qsizetype start = 0;
+        while (start < bytes->size()) {
+            qsizetype end = bytes->indexOf('\n', start);
+            if (end < 0) end = bytes->size();
+            read_line(bytes->mid(start, end - start), contents, since_mark);
+            start = end + 1;
+        }
+    } catch (const std::exception&) {
+        // Out of memory on an absurd file: nothing can be trusted of it.
+        return {};
+    }
+    return contents;
+}
+
+JournalWriter::JournalWriter(const QString& path, AppendFile::Start start) : file_(path, start) {}
+
+void JournalWriter::temporary(const QString& path) {
+    json j;
+    j["tmp"] = utf8(QDir::toNativeSeparators(path));
+    file_.append(line(j));
+}
+
+void JournalWriter::entry(const JournalEntry& entry, bool durable) {
+    file_.append(line(entry_json(entry)));
+    if (durable) file_.sync();
+}
+
+void JournalWriter::reported() {
+    json j;
+    j["reported"] = true;
+    file_.append(line(j));
+    file_.sync();
+}
+
+void remove_leftover_temporaries(const QString& destination) {
+    const QString undo_journal = journal_path(destination, UNDO_JOURNAL_FILE_NAME);
+    for (const QString& journal : {journal_path(destination, RUN_JOURNAL_FILE_NAME), undo_journal}) {
+        for (const QString& path : read_journal(journal).temporaries)
+            // Only names we make: a damaged journal must never delete a photo.
+            if (is_temporary_copy_name(QFileInfo(path).fileName())) QFile::remove(path);
+    }
+    QFile::remove(undo_journal);
+}
+
+QString new_temporary_path(const QString& folder) {
+    // 64 random bits: the copy is created exclusively anyway, so a clash
+    // could only fail one copy, never overwrite anything.
+    const quint64 random = QRandomGenerator::global()->generate64();
+    return join_native(folder, QStringLiteral(".ark-%1.tmp").arg(random, 16, 16, QLatin1Char('0')));
+}
+
+bool is_temporary_copy_name(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^\\.ark-[0-9a-f]{16}\\.tmp$"));
+    return pattern.match(name).hasMatch();
+}
+
+}  // namespace arkistomo

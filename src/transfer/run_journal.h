@@ -1,0 +1,112 @@
+#pragma once
+// The run journal: what a run has done, one JSON line per step, appended as
+// the run goes and kept beside the run-state file.
+//
+// The journal is what makes a kill at any moment safe. A resumed run
+// neither redoes nor retries what it lists and carries its rows, counters
+// and moves into its own reports and manifest; a later run removes the
+// temporary copies it names. Lines are appended, never rewritten, so the
+// cost stays linear in the number of records, and a kill leaves at most
+// one torn line at the end, which reading ignores.
+//
+// One writer (the run's worker thread); readers only read.
+
+#include "platform/append_file.h"
+
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace arkistomo {
+
+/// Beside "kesken_oleva_ajo.json" in the report folder.
+inline const QString RUN_JOURNAL_FILE_NAME = QStringLiteral("kesken_oleva_ajo.jsonl");
+/// The undo's journal; it only names temporary copies.
+inline const QString UNDO_JOURNAL_FILE_NAME = QStringLiteral("kesken_oleva_kumous.jsonl");
+
+/// report folder / name; creates the report folder.
+QString journal_path(const QString& destination, const QString& name);
+
+/// Which counter a handled record moved, and so how a resumed run counts it.
+enum class JournalOutcome {
+    copied,
+    moved,
+    verification_failed,
+    delete_failed,  ///< verified copy, original kept
+    duplicate_skipped,
+    only_new_skipped,
+    resume_skipped,  ///< a resumed run's skip that changes no counter
+    failed,
+};
+
+/// One handled record, with everything its report row, counters, failure
+/// line and (for a move) manifest entry need besides the record itself.
+struct JournalEntry {
+    std::int64_t index = 0;  ///< position in the run state's "records"
+    JournalOutcome outcome = JournalOutcome::failed;
+    QString action;
+    QString target;
+    QString target_name;
+    QString verification;
+    QString note;
+    QString failure;  ///< the failure line, when there is one
+    QString at;       ///< local time, ISO 8601 to the second
+    // A move's manifest entry.
+    QString source;
+    std::int64_t target_size = 0;
+    QString target_sha256;
+};
+
+/// What a journal holds. For an index written twice (a move whose
+/// original could not be deleted after all) the later line counts.
+struct JournalContents {
+    std::vector<QString> temporaries;
+    std::map<std::int64_t, JournalEntry> entries;
+    /// Indices whose rows are in reports already written (a cancelled run
+    /// writes its reports and manifest before it can be resumed).
+    std::map<std::int64_t, bool> reported;
+
+    /// Entries not yet in any written report, in index order.
+    std::vector<JournalEntry> unreported() const;
+    /// One past the highest handled index, or none when nothing is handled.
+    std::optional<std::int64_t> next_index() const;
+};
+
+/// Reads a journal; a missing file is an empty journal. Never throws.
+JournalContents read_journal(const QString& path);
+
+/// Appends to a journal.
+class JournalWriter {
+public:
+    JournalWriter(const QString& path, AppendFile::Start start);
+
+    /// Written before the temporary copy is created.
+    void temporary(const QString& path);
+    /// With `durable` the line is on the disk before this returns: a move
+    /// writes its line so before it deletes the original.
+    void entry(const JournalEntry& entry, bool durable);
+    /// Everything written so far is in written reports.
+    void reported();
+
+    const QString& path() const { return file_.path(); }
+
+private:
+    AppendFile file_;
+};
+
+/// Removes the temporary copies that the destination's journals name and
+/// the undo's journal itself. Only for a holder of the destination's lock:
+/// then nobody else can be writing them.
+void remove_leftover_temporaries(const QString& destination);
+
+/// A free temporary name in the folder, short and of fixed length
+/// (".ark-{16 hex digits}.tmp") whatever the file's own name is.
+QString new_temporary_path(const QString& folder);
+
+/// True for names that new_temporary_path makes.
+bool is_temporary_copy_name(const QString& name);
+
+}  // namespace arkistomo

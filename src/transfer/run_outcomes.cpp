@@ -1,0 +1,39 @@
+#include "transfer/run_outcomes.h"
+
+#include "transfer/report_row.h"
+
+namespace arkistomo {
+
+void apply_outcome(const JournalEntry& e, const MediaRecord& record, RunOutputs out) {
+    SortResult& r = out.result;
+    switch (e.outcome) {
+        case JournalOutcome::copied:
+            ++r.copied;
+            ++r.verified;
+            break;
+        case JournalOutcome::moved:
+            ++r.moved;
+            ++r.verified;
+            out.manifest.push_back({e.source, e.target, e.target_size, e.target_sha256});
+            break;
+        case JournalOutcome::verification_failed:
+            ++r.verification_failed;
+            break;
+        case JournalOutcome::delete_failed:
+            ++r.verified;
+            break;
+        case JournalOutcome::duplicate_skipped:
+            ++r.duplicate_skipped;
+            break;
+        case JournalOutcome::only_new_skipped:
+            ++r.only_new_skipped;
+            break;
+        case JournalOutcome::resume_skipped:
+        case JournalOutcome::failed:
+            break;
+    }
+    if (!e.failure.isEmpty()) r.failures << e.failure;
+    out.rows.push_back(report_row(e.action, record, e.target, e.note, e.target_name, e.verification));
+}
+
+}  // namespace arkistomo

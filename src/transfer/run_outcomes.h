@@ -1,0 +1,28 @@
+#pragma once
+// What one handled record adds to a run's result: its report row, its
+// counters, its failure line and, for a move, its manifest entry.
+//
+// The live run and a resumed run replaying the journal of an earlier one
+// both go through here, so a record counts the same whichever run
+// handled it.
+
+#include "catalogue/media_record.h"
+#include "transfer/move_manifest.h"
+#include "transfer/run_journal.h"
+#include "transfer/run_reports.h"
+#include "transfer/sort_result.h"
+
+#include <vector>
+
+namespace arkistomo {
+
+/// A run's growing outputs.
+struct RunOutputs {
+    SortResult& result;
+    std::vector<ReportRow>& rows;
+    std::vector<ManifestEntry>& manifest;
+};
+
+void apply_outcome(const JournalEntry& entry, const MediaRecord& record, RunOutputs outputs);
+
+}  // namespace arkistomo
