@@ -1,6 +1,7 @@
 // The command-line front end run as a separate process, as a user runs it.
 
 #include "support/fixtures.h"
+#include "transfer/run_lock.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -125,12 +126,33 @@ void kill_then_resume(const QString& mode) {
     EXPECT_EQ(copied.size(), originals.size());
     QDirIterator numbered(destination, {"* (1).*"}, QDir::Files, QDirIterator::Subdirectories);
     EXPECT_FALSE(numbered.hasNext()) << "no numbered duplicates";
-    QDirIterator partial(destination, {"*arkistomo-kesken*"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator partial(destination, {"*arkistomo-kesken*", ".ark-*.tmp"}, QDir::Files | QDir::Hidden,
+                         QDirIterator::Subdirectories);
     EXPECT_FALSE(partial.hasNext()) << "the partial copy of the killed run is cleaned up";
     EXPECT_FALSE(QFile::exists(QDir(destination).filePath("Arkistomo_raportit/kesken_oleva_ajo.json")));
     // Only the file in flight at the kill may keep its original beside its copy.
     if (mode == "move") EXPECT_LE(contents(source).size(), 1u);
     else EXPECT_EQ(contents(source), originals);
+}
+
+// One run per destination: while another run holds it, every command that
+// changes it is refused at once with exit code 2 and names the destination.
+TEST(Cli, CommandsIntoADestinationInUseAreRefused) {
+    test::TempFolder tmp;
+    test::write_file(tmp.file("lahde/IMG_20240623_142855.cr2"), "raw");
+    const QString destination = tmp.file("kohde");
+    const std::optional<FileLock> other_run = lock_destination(destination);
+    ASSERT_TRUE(other_run);
+    const QStringList commands[] = {{"sort", tmp.file("lahde"), destination, "--yes"},
+                                    {"resume", destination, "--yes"},
+                                    {"undo", destination, "--yes"}};
+    for (const QStringList& args : commands) {
+        const Outcome o = run_cli(args);
+        EXPECT_EQ(o.code, 2) << args[0].toStdString();
+        EXPECT_TRUE(o.err.contains(QDir::toNativeSeparators(destination))) << o.err.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(tmp.file("lahde/IMG_20240623_142855.cr2")));
+    EXPECT_FALSE(QFile::exists(tmp.file("kohde/2024")));
 }
 
 TEST(Cli, KilledCopyRunResumesWithoutDuplicates) { kill_then_resume("copy"); }

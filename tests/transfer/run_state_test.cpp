@@ -7,6 +7,8 @@
 
 #include "support/fixtures.h"
 #include "transfer/atomic_json.h"
+#include "transfer/record_json.h"
+#include "transfer/run_journal.h"
 
 namespace arkistomo {
 namespace {
@@ -99,6 +101,74 @@ TEST(LoadResumeState, NeverReadsALeftoverTemporaryAndMakesNoFolders) {
     EXPECT_FALSE(load_resume_state(dir.path()));
     EXPECT_FALSE(load_resume_state(dir.path() + "/typed/so/far"));
     EXPECT_FALSE(QFileInfo::exists(dir.file("typed")));
+}
+
+// A run no longer rewrites the state after every record; the journal holds
+// its progress, and a reader must never see less than what was done.
+TEST(LoadResumeState, BringsNextIndexAndUpdatedAtUpFromTheJournal) {
+    TempFolder dir;
+    json state = {{"status", "running"}, {"records", json::array({1, 2, 3, 4})}, {"next_index", 0},
+                  {"resumed_at", "2026-01-01T00:00:00"}};
+    atomic_json_write(run_state_path(dir.path()), state);
+    {
+        JournalWriter journal(journal_path(dir.path(), RUN_JOURNAL_FILE_NAME), AppendFile::Start::empty);
+        for (int i = 0; i < 2; ++i) {
+            JournalEntry e;
+            e.index = i;
+            e.outcome = JournalOutcome::copied;
+            e.at = QStringLiteral("2026-12-16T18:0%1:00").arg(i);
+            journal.entry(e, false);
+        }
+    }
+    std::optional<json> loaded = load_resume_state(dir.path());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ((*loaded)["next_index"], 2);
+    EXPECT_EQ((*loaded)["updated_at"], "2026-12-16T18:01:00");
+    // Where a run would have put it: right after "next_index".
+    std::vector<std::string> keys;
+    for (auto it = loaded->begin(); it != loaded->end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"status", "records", "next_index", "updated_at", "resumed_at"}));
+}
+
+// Killed after its last record but before its reports: every record is
+// handled, yet the moves must still reach a manifest, so the state stays
+// resumable until a run writes them.
+TEST(LoadResumeState, AllHandledButUnreportedStaysResumable) {
+    TempFolder dir;
+    atomic_json_write(run_state_path(dir.path()), json{{"status", "running"}, {"records", json::array({1})}, {"next_index", 0}});
+    const QString path = journal_path(dir.path(), RUN_JOURNAL_FILE_NAME);
+    {
+        JournalWriter journal(path, AppendFile::Start::empty);
+        JournalEntry e;
+        e.outcome = JournalOutcome::moved;
+        journal.entry(e, false);
+    }
+    std::optional<json> loaded = load_resume_state(dir.path());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ((*loaded)["next_index"], 1);
+    JournalWriter(path, AppendFile::Start::keep).reported();
+    EXPECT_FALSE(load_resume_state(dir.path()));
+}
+
+TEST(RunStateDocument, WritesExactlyWhatTheWholeStateWouldGive) {
+    MediaRecord a;
+    a.source = QString::fromUtf8("/lähde/a \"1\".jpg");
+    a.relative_target = QStringLiteral("2024/06");
+    a.issues = QStringList{QStringLiteral("yksi"), QStringLiteral("kaksi")};
+    MediaRecord b;
+    json header = {{"version", "2.0.1"}, {"status", "running"}, {"records", nullptr}, {"next_index", 0}};
+    json whole = header;
+    whole["records"] = json::array({record_to_data(a), record_to_data(b)});
+    EXPECT_EQ(RunStateDocument(header, {a, b}).text(), json_text(whole));
+    json empty = header;
+    empty["records"] = json::array();
+    EXPECT_EQ(RunStateDocument(header, {}).text(), json_text(empty));
+    // A stored state keeps its records as stored, unreadable ones too.
+    whole["records"].push_back("not a record");
+    whole["cancelled_at"] = "2026-12-16T18:00:00";
+    RunStateDocument stored(whole);
+    EXPECT_EQ(stored.text(), json_text(whole));
+    EXPECT_EQ(stored.record_count(), 3);
 }
 
 TEST(StoredNextIndex, ReadsNumbersAndTextsOfWholeNumbers) {

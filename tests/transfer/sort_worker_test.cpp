@@ -3,7 +3,9 @@
 #include "transfer/move_manifest.h"
 #include "transfer/record_json.h"
 #include "transfer/run_state.h"
+#include "transfer/run_lock.h"
 #include "transfer/sort_worker.h"
+#include "transfer/undo_worker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -324,6 +326,108 @@ TEST(PartialCopies, EarlierVersionsLeftoversAreRemovedWhateverTheirProcessNumber
     QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     left.sort();
     EXPECT_EQ(left, (QStringList{".d.jpg.arkistomo-kesken-x", ".kesken-1", "c.jpg"}));
+}
+
+}  // namespace
+}  // namespace arkistomo
+
+namespace arkistomo {
+namespace {
+
+class RunLockTest : public SortRunTest {};
+
+// The second run must not touch anything of the first one's: not its state,
+// not its journal, not its report folder's contents.
+TEST_F(RunLockTest, ASecondRunOrUndoIntoTheSameDestinationIsRefusedAndTouchesNothing) {
+    MediaRecord a = record("a.jpg", "AAAA");
+    const std::optional<FileLock> other_run = lock_destination(destination);
+    ASSERT_TRUE(other_run);
+    EXPECT_TRUE(destination_in_use(destination));
+    const QString reports = QDir(destination).filePath("Arkistomo_raportit");
+    write_file(QDir(reports).filePath("kesken_oleva_ajo.json"), "toisen ajon tila");
+    write_file(QDir(reports).filePath("kesken_oleva_ajo.jsonl"), "toisen ajon kirjanpito\n");
+    const QStringList before = QDir(reports).entryList(QDir::Files);
+
+    for (const QString mode : {"copy", "move"}) {
+        RunLog log = run(request({a}, mode));
+        EXPECT_FALSE(log.result);
+        EXPECT_TRUE(log.error.isEmpty());
+        EXPECT_TRUE(log.refused.contains(QDir::toNativeSeparators(destination))) << log.refused.toStdString();
+    }
+    std::vector<UndoEvent> undo_events;
+    undo_worker(destination, QDir(reports).filePath("siirto_x.json"), nlohmann::ordered_json::object(), {}, cancel,
+                [&](UndoEvent e) { undo_events.push_back(std::move(e)); });
+    ASSERT_EQ(undo_events.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<RunRefused>(undo_events[0]));
+
+    EXPECT_EQ(QDir(reports).entryList(QDir::Files), before);
+    EXPECT_EQ(read(QDir(reports).filePath("kesken_oleva_ajo.json")), "toisen ajon tila");
+    EXPECT_EQ(read(QDir(reports).filePath("kesken_oleva_ajo.jsonl")), "toisen ajon kirjanpito\n");
+    EXPECT_TRUE(QFileInfo::exists(a.source));
+    EXPECT_FALSE(QFileInfo::exists(target("2024/06/a.jpg")));
+    EXPECT_FALSE(lock_destination(destination));  // the same process is refused too
+}
+
+TEST_F(SortRunTest, ANameOfTheLongestLegalLengthCopies) {
+    const QString name = QString(236, 'n') + ".jpg";  // 240 bytes
+    MediaRecord a = record(name, "LONG");
+    RunLog log = run(request({a}, "move"));
+    ASSERT_TRUE(log.result);
+    EXPECT_TRUE(log.result->failures.isEmpty()) << log.result->failures.join('\n').toStdString();
+    EXPECT_EQ(read(target("2024/06/" + name)), "LONG");
+}
+
+// A state written before there was a journal: the interrupted run's copies
+// had to take "name (1)" beside other files of the same names, and they
+// must be recognised there, not copied again as "name (2)".
+TEST_F(SortRunTest, ResumeRecognisesFinishedCopiesUnderNumberedNames) {
+    write_file(target("2024/06/a.jpg"), "OTHER");
+    write_file(target("2024/06/a (1).jpg"), "AAAA");
+    MediaRecord a = record("a.jpg", "AAAA");
+    nlohmann::ordered_json state = {{"status", "running"},
+                                    {"mode", "copy"},
+                                    {"records", nlohmann::ordered_json::array({record_to_data(a)})},
+                                    {"next_index", 0}};
+    SortRequest resumed = request({a});
+    resumed.policies.duplicate_policy = "rename";
+    resumed.resume_state = state;
+    RunLog log = run(resumed);
+    ASSERT_TRUE(log.result);
+    EXPECT_EQ(log.result->only_new_skipped, 1);
+    EXPECT_FALSE(QFileInfo::exists(target("2024/06/a (2).jpg")));
+    const QStringList lines = csv_lines(*log.result->report_path);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].contains("a (1).jpg") && lines[1].contains("Jatkaminen: identtinen kohdekopio löytyi"));
+}
+
+// The journal of a cancelled run: its reports are written, so a resumed run
+// carries nothing over, neither rows nor moves, and does not retry failures.
+TEST_F(SortRunTest, ResumeAfterCancelNeitherRetriesFailuresNorRepeatsReportedMoves) {
+    MediaRecord locked = record("locked.jpg", "LLLL");
+    MediaRecord moved = record("moved.jpg", "MMMM");
+    MediaRecord todo = record("todo.jpg", "TTTT");
+    faulty.fail_copy_of = {"locked.jpg"};
+    RunLog first;
+    first.on_progress = [&](const SortProgress& p) { cancel = p.handled == 2; };
+    first = run(request({locked, moved, todo}, "move"), first);
+    ASSERT_TRUE(first.result && first.result->cancelled);
+    ASSERT_TRUE(first.result->manifest_path);
+    faulty.fail_copy_of.clear();
+    cancel = false;
+    auto state = load_resume_state(destination);
+    ASSERT_TRUE(state);
+    EXPECT_EQ((*state)["next_index"], 2);
+    SortRequest resumed = request({todo}, "move");
+    resumed.resume_state = state;
+    resumed.resume_offset = 2;
+    RunLog log = run(resumed);
+    ASSERT_TRUE(log.result);
+    EXPECT_EQ(log.result->moved, 1);
+    EXPECT_TRUE(log.result->failures.isEmpty());
+    EXPECT_EQ(csv_lines(*log.result->report_path).size(), 2);
+    auto manifest = read_move_manifest(*log.result->manifest_path);
+    ASSERT_EQ(manifest["entries"].size(), 1u);
+    EXPECT_TRUE(QFileInfo::exists(locked.source));
 }
 
 }  // namespace

@@ -1,0 +1,267 @@
+// Runs killed at chosen and at random moments, then resumed and (for
+// moves) undone: nothing may be lost, duplicated or left half-written.
+//
+// Each run goes in a child process that dies by SIGKILL or _exit, as a
+// closed window or a power cut would end it; the resume and the undo then
+// run here. The seed of the random kills is printed, and the variable
+// ARKISTOMO_CRASH_SEED repeats a failing campaign.
+
+#include "planning/file_hash.h"
+#include "support/fixtures.h"
+#include "transfer/move_manifest.h"
+#include "transfer/resume_plan.h"
+#include "transfer/run_journal.h"
+#include "transfer/run_state.h"
+#include "transfer/sort_worker.h"
+#include "transfer/undo_worker.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace arkistomo {
+namespace {
+
+using test::write_file;
+
+/// Where a child run dies on its own, at the n-th file.
+enum class KillPoint { random_signal, mid_copy, after_copy, before_delete, after_delete };
+
+const char* name_of(KillPoint p) {
+    switch (p) {
+        case KillPoint::random_signal: return "SIGKILL at a random moment";
+        case KillPoint::mid_copy: return "half-written temporary copy";
+        case KillPoint::after_copy: return "copy in place, not yet written down";
+        case KillPoint::before_delete: return "move written down, original not yet deleted";
+        case KillPoint::after_delete: return "original deleted";
+    }
+    return "";
+}
+
+/// The real file system, with a death at the chosen point of the n-th file.
+struct DyingTransfer : FileTransfer {
+    KillPoint point = KillPoint::random_signal;
+    int at = 0;
+    int copies = 0;
+    int removes = 0;
+    void copy_file(const QString& s, const QString& t, const QString& tmp, bool durable) override {
+        if (point == KillPoint::mid_copy && copies == at) {
+            write_file(tmp, "half");
+            ::_exit(9);
+        }
+        real_file_transfer().copy_file(s, t, tmp, durable);
+        if (point == KillPoint::after_copy && copies == at) ::_exit(9);
+        ++copies;
+    }
+    void remove_file(const QString& p) override {
+        if (point == KillPoint::before_delete && removes == at) ::_exit(9);
+        real_file_transfer().remove_file(p);
+        if (point == KillPoint::after_delete && removes == at) ::_exit(9);
+        ++removes;
+    }
+    void move_file(const QString& f, const QString& t, const QString& tmp) override {
+        real_file_transfer().move_file(f, t, tmp);
+    }
+};
+
+QByteArray content_of(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int journal_lines(const QString& path) { return static_cast<int>(content_of(path).count('\n')); }
+
+QStringList files_below(const QString& folder, QDir::Filters extra = {}) {
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | extra, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.contains("/Arkistomo_raportit/")) out << path;
+    }
+    return out;
+}
+
+struct Campaign {
+    test::TempFolder tmp;
+    QString source = tmp.file("lahde");
+    QString destination = tmp.file("kohde");
+    QString mode;
+    std::vector<MediaRecord> records;
+    std::map<QString, QByteArray> originals;  // source path → content
+    std::map<QString, QByteArray> others;     // files the destination held before
+
+    Campaign(const QString& run_mode, bool same_names_in_destination, int count) : mode(run_mode) {
+        for (int i = 0; i < count; ++i) {
+            const QString name = QString("IMG_%1.jpg").arg(i, 4, 10, QChar('0'));
+            const QString path = QDir(source).filePath(QString("kansio%1/%2").arg(i % 3).arg(name));
+            const QByteArray content = QByteArray::number(i) + QByteArray(2000 + 37 * i, char('a' + i % 26));
+            write_file(path, content);
+            originals[path] = content;
+            MediaRecord r{path, MEDIA_IMAGE, LocalDateTime::from_parts(2024, 6, 1 + i % 2, 12, 0, 0),
+                          DATE_SOURCE_EXIF, QString("2024/06/%1").arg(1 + i % 2)};
+            r.size_bytes = content.size();
+            records.push_back(r);
+            if (same_names_in_destination) {
+                const QString taken = QDir(destination).filePath(r.relative_target + "/" + name);
+                write_file(taken, "muu sisältö " + QByteArray::number(i));
+                others[taken] = content_of(taken);
+            }
+        }
+    }
+
+    SortRequest request() const {
+        SortRequest r;
+        r.destination = destination;
+        r.mode = mode;
+        r.policies.duplicate_policy = "rename";
+        r.records = records;
+        r.run_source = source;
+        return r;
+    }
+
+    /// Runs in a child that dies as asked; false when the child could not run.
+    void run_and_kill(KillPoint point, int at, std::mt19937& random) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DyingTransfer dying;
+            dying.point = point;
+            dying.at = at;
+            std::atomic<bool> cancel{false};
+            SortEnvironment env;
+            env.files = &dying;
+            sort_worker(request(), cancel, [](SortEvent) {}, env);
+            ::_exit(0);
+        }
+        if (point == KillPoint::random_signal) {
+            const QString journal = QDir(destination).filePath("Arkistomo_raportit/kesken_oleva_ajo.jsonl");
+            const int lines = std::uniform_int_distribution<int>(0, 2 * static_cast<int>(records.size()))(random);
+            for (int waited = 0; waited < 20000 && journal_lines(journal) < lines; ++waited) {
+                if (::waitpid(child, nullptr, WNOHANG) == child) return;
+                ::usleep(200);
+            }
+            ::usleep(std::uniform_int_distribution<int>(0, 3000)(random));
+            ::kill(child, SIGKILL);
+        }
+        ::waitpid(child, nullptr, 0);
+    }
+
+    void resume() {
+        const auto state = load_resume_state(destination);
+        if (!state) return;
+        const ResumePlan plan = resume_plan(*state);
+        SortRequest r;
+        r.destination = destination;
+        r.mode = plan.mode;
+        r.policies = plan.policies;
+        r.records = plan.records;
+        r.record_indices = plan.record_indices;
+        r.resume_state = plan.state;
+        r.resume_offset = plan.next_index;
+        r.run_source = plan.stored_source;
+        std::atomic<bool> cancel{false};
+        bool done = false;
+        sort_worker(r, cancel, [&](SortEvent e) { done = done || std::holds_alternative<SortDone>(e); });
+        EXPECT_TRUE(done);
+    }
+
+    void undo_everything() {
+        for (int round = 0; round < 5; ++round) {
+            const auto path = find_latest_move_manifest(destination);
+            if (!path) return;
+            const auto manifest = read_move_manifest(*path);
+            std::atomic<bool> cancel{false};
+            undo_worker(destination, *path, manifest, pending_manifest_entries(manifest), cancel, [](UndoEvent) {});
+        }
+    }
+
+    /// Digest → how many files below the destination hold it (reports aside).
+    std::map<QByteArray, int> destination_contents() const {
+        std::map<QByteArray, int> found;
+        for (const QString& path : files_below(destination)) ++found[content_of(path)];
+        return found;
+    }
+
+    void check_copy() const {
+        auto found = destination_contents();
+        for (const auto& [path, content] : originals) {
+            EXPECT_EQ(content_of(path), content) << "the original stays: " << path.toStdString();
+            EXPECT_EQ(found[content], 1) << "copied exactly once: " << path.toStdString();
+        }
+        check_common();
+    }
+
+    void check_move_undone() const {
+        auto found = destination_contents();
+        int left_in_destination = 0;
+        for (const auto& [path, content] : originals) {
+            EXPECT_EQ(content_of(path), content) << "back in its place: " << path.toStdString();
+            EXPECT_LE(found[content], 1) << "never duplicated: " << path.toStdString();
+            left_in_destination += found[content];
+        }
+        // Only a copy finished but not yet written down when the run died
+        // may stay beside its original.
+        EXPECT_LE(left_in_destination, 1);
+        check_common();
+    }
+
+    void check_common() const {
+        for (const auto& [path, content] : others) EXPECT_EQ(content_of(path), content) << path.toStdString();
+        for (const QString& path : files_below(tmp.path())) {
+            const QString name = QFileInfo(path).fileName();
+            EXPECT_FALSE(is_temporary_copy_name(name) || name.contains("arkistomo-kesken")) << path.toStdString();
+            EXPECT_FALSE(name.contains(" (2)")) << "numbered duplicate: " << path.toStdString();
+        }
+        const QString reports = QDir(destination).filePath("Arkistomo_raportit/");
+        EXPECT_FALSE(QFileInfo::exists(reports + "kesken_oleva_ajo.json"));
+        EXPECT_FALSE(QFileInfo::exists(reports + "kesken_oleva_ajo.jsonl"));
+    }
+};
+
+unsigned campaign_seed() {
+    if (const char* fixed = std::getenv("ARKISTOMO_CRASH_SEED")) return static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
+    return std::random_device{}();
+}
+
+TEST(CrashCampaign, KilledRunsResumeAndUndoWithoutLossDuplicatesOrLeftovers) {
+    const unsigned seed = campaign_seed();
+    std::printf("crash campaign seed: %u (ARKISTOMO_CRASH_SEED=%u repeats it)\n", seed, seed);
+    std::mt19937 random(seed);
+    constexpr int kRecords = 24;
+    for (const QString mode : {"copy", "move"}) {
+        for (const bool same_names : {false, true}) {
+            std::vector<KillPoint> points = {KillPoint::mid_copy, KillPoint::after_copy, KillPoint::random_signal,
+                                             KillPoint::random_signal};
+            if (mode == "move") points.insert(points.end(), {KillPoint::before_delete, KillPoint::after_delete});
+            for (KillPoint point : points) {
+                const int at = std::uniform_int_distribution<int>(0, kRecords - 1)(random);
+                SCOPED_TRACE(QString("%1, %2, %3 at file %4, seed %5")
+                                 .arg(mode, same_names ? "same names in destination" : "empty destination",
+                                      name_of(point))
+                                 .arg(at)
+                                 .arg(seed)
+                                 .toStdString());
+                Campaign c(mode, same_names, kRecords);
+                c.run_and_kill(point, at, random);
+                c.resume();
+                if (mode == "move") {
+                    c.undo_everything();
+                    c.check_move_undone();
+                } else {
+                    c.check_copy();
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace arkistomo
