@@ -65,6 +65,19 @@ ark_measure() {
     echo "$(median "${scans[@]}") $(median "${runs[@]}") $(median "${totals[@]}") (run phase: ${runs[*]})"
 }
 
+# A move deletes its source, so each move run gets a fresh copy of the set
+# (made and synced untimed); prints the median run phase in seconds.
+ark_move_measure() {
+    local src=$1 runs=() i line
+    for ((i = 0; i < RUNS; i++)); do
+        rm -rf "$WORK/move_src" && cp -a "$src" "$WORK/move_src" && sync
+        line=$(ark_once size_mtime "$WORK/move_src" --mode move)
+        runs+=("$(echo "$line" | awk '{ print $2 }')")
+    done
+    rm -rf "$WORK/move_src"
+    echo "$(median "${runs[@]}") (run phase: ${runs[*]})"
+}
+
 cp_plain() { cp -a "$1" "$DST/kopio"; }
 cp_sync() { cp -a "$1" "$DST/kopio" && sync; }
 cp_sha() {
@@ -106,6 +119,7 @@ bench_set() {
     local out
     out=$(ark_measure size_mtime "$src"); echo "arkistomo sort size_mtime (scan run total): $out"; R[$set:ark_size]=$out
     out=$(ark_measure sha256 "$src"); echo "arkistomo sort sha256     (scan run total): $out"; R[$set:ark_sha]=$out
+    out=$(ark_move_measure "$src"); echo "arkistomo sort --mode move (run phase):     $out"; R[$set:ark_move]=$out
     out=$(cmd_measure cp_plain "$src"); echo "cp -a:                     $out"; R[$set:cp]=$out
     out=$(cmd_measure cp_sync "$src"); echo "cp -a + sync:              $out"; R[$set:cp_sync]=$out
     out=$(cmd_measure cp_sha "$src"); echo "cp -a + openssl sha256 x2: $out"; R[$set:cp_sha]=$out
@@ -160,6 +174,10 @@ for set in small large; do
             "$total" "$cp_s" "$(col "$set:cp_sync" 1)" "$(col "$set:cp_sha" 1)" "$(ratio "$run" "$cp_s")" \
             "$(ratio "$run" "$ref")"
     done
+done
+for set in small large; do
+    echo "$set move: run phase $(col "$set:ark_move" 1) s vs cp -a + sync $(col "$set:cp_sync" 1) s:" \
+        "$(ratio "$(col "$set:ark_move" 1)" "$(col "$set:cp_sync" 1)")x (a move flushes every copy and its journal line before deleting the original)"
 done
 echo "run/ref: size_mtime run phase / cp -a, sha256 run phase / (cp -a + openssl over source and copy)"
 echo "goals: small size_mtime <= 1.3, large size_mtime <= 1.1, sha256 <= 1.1"

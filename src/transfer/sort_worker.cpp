@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -33,6 +34,19 @@ using json = nlohmann::ordered_json;
 QString file_name(const QString& path) { return QFileInfo(path).fileName(); }
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 std::string now_iso() { return LocalDateTime::now().iso_seconds(); }
+
+/// The time written on journal lines. Reading the local time zone costs two
+/// system calls; a line per second of precision needs it once a second.
+QString journal_time() {
+    static thread_local std::time_t last = -1;
+    static thread_local QString text;
+    const std::time_t now = std::time(nullptr);
+    if (now != last) {
+        last = now;
+        text = QString::fromStdString(now_iso());
+    }
+    return text;
+}
 
 void make_folder(const QString& folder) {
     std::error_code error;
@@ -215,7 +229,7 @@ private:
             outcome.entry.failure = file_name(record.source) + QStringLiteral(": ") + text;
         }
         outcome.entry.index = index;
-        if (outcome.entry.at.isEmpty()) outcome.entry.at = QString::fromStdString(now_iso());
+        if (outcome.entry.at.isEmpty()) outcome.entry.at = journal_time();
         return outcome;
     }
 
@@ -319,7 +333,7 @@ private:
             flush_folder_to_disk(folder);
             // On the disk before the original goes, so that a kill right
             // after the delete still leaves the move in a manifest.
-            e.at = QString::fromStdString(now_iso());
+            e.at = journal_time();
             journal_->entry(e, true);
             journaled = true;
             env_.files->remove_file(record.source);

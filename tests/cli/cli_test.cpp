@@ -155,6 +155,38 @@ TEST(Cli, CommandsIntoADestinationInUseAreRefused) {
     EXPECT_FALSE(QFile::exists(tmp.file("kohde/2024")));
 }
 
+// Two runs started together into one destination: the one that comes
+// second while the first still works is refused and changes nothing; if
+// the first is already done, the second finds every file there. Either
+// way every file is there exactly once and neither run fails.
+TEST(Cli, TwoRunsStartedTogetherNeverCollide) {
+    test::TempFolder tmp;
+    const QString source = tmp.file("lahde");
+    const QString destination = tmp.file("kohde");
+    for (int i = 0; i < 30; ++i) {
+        QByteArray content(1024 * 1024, char('a' + i % 26));
+        content.prepend(QByteArray::number(i));
+        test::write_file(QDir(source).filePath(QString("IMG_20240623_%1.cr2").arg(100000 + i)), content);
+    }
+    const auto originals = contents(source);
+    QProcess first, second;
+    for (QProcess* p : {&first, &second}) {
+        p->setStandardInputFile(QProcess::nullDevice());
+        p->start(ARKISTOMO_CLI_PATH, {"sort", source, destination, "--yes", "--mode", "copy"});
+    }
+    ASSERT_TRUE(first.waitForFinished(120000) && second.waitForFinished(120000));
+    const int codes[] = {first.exitCode(), second.exitCode()};
+    for (int code : codes) EXPECT_TRUE(code == 0 || code == 2) << code;
+    EXPECT_TRUE(codes[0] == 0 || codes[1] == 0);
+    for (QProcess* p : {&first, &second})
+        if (p->exitCode() == 2)
+            EXPECT_TRUE(QString::fromUtf8(p->readAllStandardError()).contains(QDir::toNativeSeparators(destination)));
+    auto copied = contents(destination);
+    for (const auto& [hash, count] : originals) EXPECT_EQ(copied[hash], 1);
+    EXPECT_EQ(copied.size(), originals.size());
+    EXPECT_FALSE(QFile::exists(QDir(destination).filePath("Arkistomo_raportit/kesken_oleva_ajo.json")));
+}
+
 TEST(Cli, KilledCopyRunResumesWithoutDuplicates) { kill_then_resume("copy"); }
 TEST(Cli, KilledMoveRunResumesWithoutLosingOriginals) { kill_then_resume("move"); }
 
