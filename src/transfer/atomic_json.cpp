@@ -19,7 +19,8 @@ void atomic_json_write(const QString& path, const nlohmann::ordered_json& value)
 void atomic_text_write(const QString& path, const std::string& text) {
     std::filesystem::create_directories(to_fs_path(QFileInfo(path).absolutePath()));
     QString temporary = path + QStringLiteral(".tmp");
-    write_file_durably(temporary, QByteArray::fromStdString(text));
+    // No copy of a state file that may hold tens of megabytes.
+    write_file_durably(temporary, QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
     replace_file_durably(temporary, path);
 }
 

@@ -51,15 +51,31 @@ QString cell(const ReportRow& row, const QString& key) {
     return it == row.end() ? QString() : it->second;
 }
 
-void write_whole_file(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size() || !file.flush()) {
+/// A report written piece by piece: a report of 20 000 rows never stands
+/// whole in memory. Throws naming the file when any write fails.
+class ReportFile {
+public:
+    explicit ReportFile(const QString& path) : file_(path) {
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail();
+    }
+    void write(const QByteArray& bytes) {
+        if (file_.write(bytes) != bytes.size()) fail();
+    }
+    void write(const QString& text) { write(text.toUtf8()); }
+    void finish() {
+        if (!file_.flush()) fail();
+        file_.close();
+        if (file_.error() != QFileDevice::NoError) fail();
+    }
+
+private:
+    [[noreturn]] void fail() {
         throw std::runtime_error(QStringLiteral("%1: %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString())
                                      .toStdString());
     }
-}
+    QFile file_;
+};
 
 /// A time stamp later than every one handed out before in this process.
 std::int64_t unique_stamp_us() {
@@ -106,19 +122,18 @@ QString html_cards(const ReportSummary& summary) {
     return html + QStringLiteral("</section>");
 }
 
-QString html_table(const std::vector<ReportRow>& rows) {
+QString html_table_head() {
     QString html = QStringLiteral("<table><thead><tr>");
     for (const auto& column : HTML_COLUMNS)
         html += QStringLiteral("<th>") + html_escape(column.second) + QStringLiteral("</th>");
-    html += QStringLiteral("</tr></thead><tbody>");
-    for (const ReportRow& row : rows) {
-        html += QStringLiteral("<tr class=\"") + row_class(row) + QStringLiteral("\">");
-        for (const auto& column : HTML_COLUMNS)
-            html += QStringLiteral("<td>") + html_escape(cell(row, column.first)) +
-                    QStringLiteral("</td>");
-        html += QStringLiteral("</tr>");
-    }
-    return html + QStringLiteral("</tbody></table>");
+    return html + QStringLiteral("</tr></thead><tbody>");
+}
+
+QString html_row(const ReportRow& row) {
+    QString html = QStringLiteral("<tr class=\"") + row_class(row) + QStringLiteral("\">");
+    for (const auto& column : HTML_COLUMNS)
+        html += QStringLiteral("<td>") + html_escape(cell(row, column.first)) + QStringLiteral("</td>");
+    return html + QStringLiteral("</tr>");
 }
 
 QString footer_stamp(const LocalDateTime& t) {
@@ -143,29 +158,32 @@ ReportPaths report_paths(const QString& destination, const QString& prefix) {
 }
 
 void write_csv_report(const QString& path, const std::vector<ReportRow>& rows) {
-    QString text = csv_line(REPORT_COLUMNS);
+    ReportFile file(path);
+    file.write(QByteArray("\xEF\xBB\xBF"));
+    file.write(csv_line(REPORT_COLUMNS));
     for (const ReportRow& row : rows) {
         std::array<QString, 12> fields;
         for (std::size_t i = 0; i < REPORT_COLUMNS.size(); ++i)
             fields[i] = cell(row, REPORT_COLUMNS[i]);
-        text += csv_line(fields);
+        file.write(csv_line(fields));
     }
-    write_whole_file(path, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+    file.finish();
 }
 
 void write_html_report(const QString& path, const QString& title,
                        const std::vector<ReportRow>& rows, const ReportSummary& summary,
                        const LocalDateTime& created) {
-    QString html =
-        QStringLiteral("<!doctype html>\n<html lang=\"fi\"><head><meta charset=\"utf-8\">") +
-        QStringLiteral("<title>") + html_escape(title) + QStringLiteral("</title>\n") +
-        QStringLiteral("<style>\n") + STYLE_BODY + u'\n' + STYLE_REST +
-        QStringLiteral("\n</style></head><body>") + QStringLiteral("<h1>") + html_escape(title) +
-        QStringLiteral("</h1>") + QStringLiteral("<p class=\"muted\">") + LOCAL_ONLY_NOTE +
-        QStringLiteral("</p>") + html_cards(summary) + html_table(rows) +
-        QStringLiteral("<footer>Luotu ") + html_escape(footer_stamp(created)) +
-        QStringLiteral("</footer></body></html>");
-    write_whole_file(path, html.toUtf8());
+    ReportFile file(path);
+    file.write(QStringLiteral("<!doctype html>\n<html lang=\"fi\"><head><meta charset=\"utf-8\">") +
+               QStringLiteral("<title>") + html_escape(title) + QStringLiteral("</title>\n") +
+               QStringLiteral("<style>\n") + STYLE_BODY + u'\n' + STYLE_REST +
+               QStringLiteral("\n</style></head><body>") + QStringLiteral("<h1>") + html_escape(title) +
+               QStringLiteral("</h1>") + QStringLiteral("<p class=\"muted\">") + LOCAL_ONLY_NOTE +
+               QStringLiteral("</p>") + html_cards(summary) + html_table_head());
+    for (const ReportRow& row : rows) file.write(html_row(row));
+    file.write(QStringLiteral("</tbody></table><footer>Luotu ") + html_escape(footer_stamp(created)) +
+               QStringLiteral("</footer></body></html>"));
+    file.finish();
 }
 
 QString html_escape(const QString& value) {

@@ -32,21 +32,14 @@ std::optional<json> read_json_file(const QString& path) {
     return value;
 }
 
-/// The array's JSON text as it stands inside the state (one level deep).
-std::string nested_array_text(const std::vector<std::string>& elements) {
-    if (elements.empty()) return "[]";
-    std::string text = "[";
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        text += i ? ",\n    " : "\n    ";
-        for (char c : elements[i]) {
-            text += c;
-            if (c == '\n') text += "    ";
-        }
+/// Appends an element of the "records" list as it stands one level deep.
+void append_nested(std::string& text, const json& element, bool first) {
+    text += first ? "\n    " : ",\n    ";
+    for (char c : json_text(element)) {
+        text += c;
+        if (c == '\n') text += "    ";
     }
-    return text + "\n  ]";
 }
-
-std::string element_text(const json& value) { return json_text(value); }
 
 /// Brings "next_index" and "updated_at" up to date from the journal.
 void merge_journal(json& state, const JournalContents& journal) {
@@ -60,34 +53,45 @@ void merge_journal(json& state, const JournalContents& journal) {
 }  // namespace
 
 RunStateDocument::RunStateDocument(json header, const std::vector<MediaRecord>& records)
-    : header_(std::move(header)), record_count_(static_cast<std::int64_t>(records.size())) {
-    std::vector<std::string> elements;
-    elements.reserve(records.size());
-    for (const MediaRecord& record : records) elements.push_back(element_text(record_to_data(record)));
-    records_text_ = nested_array_text(elements);
-}
+    : header_(std::move(header)), records_(&records) {}
 
 RunStateDocument::RunStateDocument(const json& stored) {
     for (auto it = stored.begin(); it != stored.end(); ++it) {
-        if (it.key() != "records") {
+        if (it.key() == "records") {
+            header_["records"] = nullptr;
+            stored_records_ = &*it;
+        } else {
             header_[it.key()] = it.value();
-            continue;
         }
-        header_["records"] = nullptr;
-        std::vector<std::string> elements;
-        if (it->is_array())
-            for (const json& record : *it) elements.push_back(element_text(record));
-        record_count_ = static_cast<std::int64_t>(elements.size());
-        records_text_ = it->is_array() ? nested_array_text(elements) : element_text(*it);
     }
 }
 
+void RunStateDocument::append_records(std::string& text) const {
+    if (stored_records_ && !stored_records_->is_array()) {
+        text += json_text(*stored_records_);
+        return;
+    }
+    const std::size_t count = records_ ? records_->size() : stored_records_->size();
+    if (count == 0) {
+        text += "[]";
+        return;
+    }
+    text += '[';
+    for (std::size_t i = 0; i < count; ++i)
+        append_nested(text, records_ ? record_to_data((*records_)[i]) : (*stored_records_)[i], i == 0);
+    text += "\n  ]";
+}
+
 std::string RunStateDocument::text() const {
-    std::string text = json_text(header_);
+    const std::string header = json_text(header_);
     const std::string placeholder = "\n  \"records\": null";
-    const std::size_t at = text.find(placeholder);
-    if (at == std::string::npos) return text;
-    return text.replace(at + placeholder.size() - 4, 4, records_text_);
+    const std::size_t at = header.find(placeholder);
+    if (at == std::string::npos || (!records_ && !stored_records_)) return header;
+    const std::size_t value_at = at + placeholder.size() - 4;
+    std::string text = header.substr(0, value_at);
+    append_records(text);
+    text.append(header, value_at + 4);
+    return text;
 }
 
 void RunStateDocument::write(const QString& path) const { atomic_text_write(path, text()); }

@@ -30,10 +30,13 @@ QString run_state_path(const QString& destination);
 /// number included (it cannot count handled records).
 std::optional<std::int64_t> stored_next_index(const nlohmann::ordered_json& state);
 
-/// The run-state file as a run keeps it: the small header in memory and the
-/// record list as finished JSON text. A 20 000-record state then costs a
-/// few megabytes instead of a JSON tree many times that size, and the file
-/// written is exactly what json_text of the whole state would give.
+/// The run-state file as a run keeps it: the small header in memory, the
+/// record list rendered from the run's own records only while the file is
+/// written. A 20 000-record state then costs no memory between writes
+/// instead of a JSON tree many times the file's size, and the file written
+/// is exactly what json_text of the whole state would give.
+///
+/// The records (a vector or a stored JSON list) must outlive the document.
 class RunStateDocument {
 public:
     /// A new run's state: `header` holds every key but "records" in file
@@ -43,7 +46,6 @@ public:
     explicit RunStateDocument(const nlohmann::ordered_json& stored);
 
     nlohmann::ordered_json& header() { return header_; }
-    std::int64_t record_count() const { return record_count_; }
 
     /// The file's whole text.
     std::string text() const;
@@ -51,9 +53,11 @@ public:
     void write(const QString& path) const;
 
 private:
+    void append_records(std::string& text) const;
+
     nlohmann::ordered_json header_;
-    std::string records_text_;
-    std::int64_t record_count_ = 0;
+    const std::vector<MediaRecord>* records_ = nullptr;
+    const nlohmann::ordered_json* stored_records_ = nullptr;
 };
 
 /// Sets "updated_at" where a run would have put it: right after

@@ -166,9 +166,9 @@ TEST(RunStateDocument, WritesExactlyWhatTheWholeStateWouldGive) {
     // A stored state keeps its records as stored, unreadable ones too.
     whole["records"].push_back("not a record");
     whole["cancelled_at"] = "2026-12-16T18:00:00";
-    RunStateDocument stored(whole);
-    EXPECT_EQ(stored.text(), json_text(whole));
-    EXPECT_EQ(stored.record_count(), 3);
+    EXPECT_EQ(RunStateDocument(whole).text(), json_text(whole));
+    whole["records"] = "not a list";
+    EXPECT_EQ(RunStateDocument(whole).text(), json_text(whole));
 }
 
 TEST(StoredNextIndex, ReadsNumbersAndTextsOfWholeNumbers) {
