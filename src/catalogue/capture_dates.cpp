@@ -5,56 +5,22 @@
 #include <array>
 #include <chrono>
 
+#include "common/utf8.h"
+
 namespace arkistomo {
 namespace {
 
-// --- UTF-8 without invalid bytes -------------------------------------------
+// White space as metadata writers mean it: Unicode white space and the
+// ASCII information separators U+001C to U+001F, which trimming elsewhere
+// (and the writers' own tools) count as white space too.
+bool is_white_space(QChar c) { return c.isSpace() || (c.unicode() >= 0x1C && c.unicode() <= 0x1F); }
 
-struct Utf8Step {
-    qsizetype length;  ///< bytes consumed
-    char32_t code;     ///< valid only when `ok`
-    bool ok;
-};
-
-// One step of the decoder. A malformed sequence consumes its longest valid
-// prefix (at least one byte), so the byte that broke it is read again as a
-// possible start of the next character.
-Utf8Step utf8_step(const unsigned char* p, qsizetype left) {
-    const unsigned char lead = p[0];
-    if (lead < 0x80) return {1, lead, true};
-    int follow = 0;
-    unsigned char low = 0x80, high = 0xBF;  // range of the first continuation byte
-    char32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        follow = 1, code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        follow = 2, code = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;   // overlong
-        if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        follow = 3, code = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;   // overlong
-        if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-    } else {
-        return {1, 0, false};
-    }
-    qsizetype used = 1;
-    for (int k = 0; k < follow; ++k, ++used) {
-        if (used >= left) return {used, 0, false};
-        const unsigned char byte = p[used];
-        if (byte < (k == 0 ? low : 0x80) || byte > (k == 0 ? high : 0xBF)) return {used, 0, false};
-        code = (code << 6) | (byte & 0x3F);
-    }
-    return {used, code, true};
-}
-
-void append_code_point(QString& out, char32_t code) {
-    if (QChar::requiresSurrogates(code)) {
-        out.append(QChar(QChar::highSurrogate(code)));
-        out.append(QChar(QChar::lowSurrogate(code)));
-    } else {
-        out.append(QChar(static_cast<char16_t>(code)));
-    }
+QString trim_white_space(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && is_white_space(text.at(begin))) ++begin;
+    while (end > begin && is_white_space(text.at(end - 1))) --end;
+    return text.mid(begin, end - begin);
 }
 
 // Qt's regular expressions match nothing in text with an unpaired surrogate
@@ -133,8 +99,8 @@ const std::array<QRegularExpression, 5>& fixed_forms() {
                 QRegularExpression::UseUnicodePropertiesOption);
     };
     static const std::array<QRegularExpression, 5> forms = {
-        form(R"((\d{4}):(\d{1,2}):(\d{1,2})\s+(\d{1,2}):(\d{1,2}):(\d{1,2}))"),
-        form(R"((\d{4})-(\d{1,2})-(\d{1,2})\s+(\d{1,2}):(\d{1,2}):(\d{1,2}))"),
+        form(R"((\d{4}):(\d{1,2}):(\d{1,2})[\s\x{1C}-\x{1F}]+(\d{1,2}):(\d{1,2}):(\d{1,2}))"),
+        form(R"((\d{4})-(\d{1,2})-(\d{1,2})[\s\x{1C}-\x{1F}]+(\d{1,2}):(\d{1,2}):(\d{1,2}))"),
         form(R"((\d{4})-(\d{1,2})-(\d{1,2})T(\d{1,2}):(\d{1,2}):(\d{1,2}))"),
         form(R"((\d{4}):(\d{1,2}):(\d{1,2}))"),
         form(R"((\d{4})-(\d{1,2})-(\d{1,2}))"),
@@ -176,21 +142,9 @@ QString base_name(const QString& path) {
 
 }  // namespace
 
-QString decode_utf8_dropping_invalid(const QByteArray& bytes) {
-    QString out;
-    out.reserve(bytes.size());
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    for (qsizetype i = 0; i < bytes.size();) {
-        const Utf8Step step = utf8_step(data + i, bytes.size() - i);
-        if (step.ok) append_code_point(out, step.code);
-        i += step.length;
-    }
-    return out;
-}
-
 std::optional<LocalDateTime> parse_datetime(const QString& value) {
     // Trim before removing NULs: white space in front of a NUL stays.
-    QString text = with_paired_surrogates(value.trimmed());
+    QString text = with_paired_surrogates(trim_white_space(value));
     text.remove(QChar(u'\0'));
     if (text.endsWith(QLatin1Char('Z'))) {
         text.chop(1);
@@ -204,7 +158,7 @@ std::optional<LocalDateTime> parse_datetime(const QByteArray& value) {
     return parse_datetime(decode_utf8_dropping_invalid(value));
 }
 
-QString string_value(const QString& value) { return value.trimmed(); }
+QString string_value(const QString& value) { return trim_white_space(value); }
 
 const QString FILENAME_DATE_PATTERN = QStringLiteral(
     R"((?<!\d)(?P<year>19\d{2}|20\d{2})[-_. ]?(?P<month>0[1-9]|1[0-2])[-_. ]?)"
@@ -228,7 +182,7 @@ bool is_suspicious_date(const std::optional<LocalDateTime>& value, LocalDateTime
 }
 
 QString string_value(const QByteArray& value) {
-    return decode_utf8_dropping_invalid(value).trimmed();
+    return trim_white_space(decode_utf8_dropping_invalid(value));
 }
 
 }  // namespace arkistomo

@@ -53,9 +53,4 @@ std::optional<LocalDateTime> get_filename_datetime(const QString& path);
 bool is_suspicious_date(const std::optional<LocalDateTime>& value,
                         LocalDateTime now = LocalDateTime::now());
 
-/// UTF-8 to text, leaving out every byte that is not part of a well-formed
-/// sequence (so a stray Latin-1 byte in a camera tag vanishes instead of
-/// turning into a replacement character).
-QString decode_utf8_dropping_invalid(const QByteArray& bytes);
-
 }  // namespace arkistomo

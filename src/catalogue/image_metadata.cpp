@@ -1,21 +1,24 @@
 #include "catalogue/image_metadata.h"
 
-#include "catalogue/capture_dates.h"
-#include "catalogue/image_support.h"
-#include "catalogue/vocabulary.h"
-#include "common/casefold.h"
+#include <libheif/heif.h>
 
 #include <QFile>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QtEndian>
+#include <cstdlib>
 #include <exiv2/exiv2.hpp>
 #include <exiv2/webpimage.hpp>
-#include <libheif/heif.h>
-
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+
+#include "catalogue/capture_dates.h"
+#include "catalogue/image_support.h"
+#include "catalogue/jpeg_header.h"
+#include "catalogue/vocabulary.h"
+#include "common/casefold.h"
 
 namespace arkistomo {
 namespace {
@@ -25,8 +28,9 @@ constexpr std::uint16_t TAG_MODEL = 272;
 const char* const MAIN_DIRECTORY = "Image";  // IFD0
 const char* const EXIF_DIRECTORY = "Photo";  // the Exif sub-IFD that IFD0 points to
 
-// A HEIF EXIF block is a few kilobytes; a block claiming more is damaged.
-constexpr size_t MAX_HEIF_EXIF_BYTES = 64 * 1024 * 1024;
+// An EXIF block is a few kilobytes (a JPEG segment holds at most 64); a
+// HEIF block claiming more is damaged.
+constexpr size_t MAX_EXIF_BYTES = 64 * 1024 * 1024;
 
 ImageMetadata unreadable() {
     ImageMetadata result;
@@ -34,7 +38,7 @@ ImageMetadata unreadable() {
     return result;
 }
 
-// --- Exiv2 set-up -------------------------------------------------------------
+// --- Set-up -------------------------------------------------------------
 
 std::mutex xmp_mutex;
 
@@ -46,13 +50,14 @@ void lock_xmp(void* mutex, bool lock) {
         m->unlock();
 }
 
-void set_up_exiv2() {
+void set_up_readers() {
     static std::once_flag once;
     std::call_once(once, [] {
-        // Damaged files are routine in a photo archive; Exiv2 would print a
-        // warning for each on stderr. The caller learns of them through the
-        // result instead.
+        // Damaged files are routine in a photo archive; Exiv2 and Qt's image
+        // readers would print a warning for each on stderr. The caller
+        // learns of them through the result instead.
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*.warning=false"));
         // Exiv2's XMP toolkit is not thread-safe on its own; with a lock
         // function installed before first use, concurrent reads are.
         Exiv2::XmpParser::initialize(lock_xmp, &xmp_mutex);
@@ -159,35 +164,143 @@ bool exiv2_reads(const Exiv2::Image& image) {
     }
 }
 
-// Nothing when Exiv2 cannot open or read the file, or when it is not one of
-// the formats above (HEIF containers go through libheif).
-std::optional<ImageMetadata> read_with_exiv2(const QString& path) {
+// What Exiv2 made of a file, also when it gave up part way through.
+struct Exiv2Reading {
+    int type = Exiv2::ImageType::none;
+    bool complete = false;  ///< readMetadata ran to its end
+    int width = 0;
+    int height = 0;
+    Exiv2::ExifData exif;
+};
+
+// Nothing when Exiv2 cannot open the file or it is not one of the formats
+// above (HEIF containers go through libheif). Exiv2 reads a file front to
+// back and keeps what it has read when it throws, so a PNG cut in its last
+// chunk, or without its end chunk, still has the size from its header and
+// the EXIF of a whole EXIF chunk.
+std::optional<Exiv2Reading> read_with_exiv2(const QString& path) {
+    std::unique_ptr<QFile> mapped_file;
+    Exiv2::Image::AutoPtr image;
     try {
-        std::unique_ptr<QFile> mapped_file;
-        Exiv2::Image::AutoPtr image = open_exiv2(path, mapped_file);
-        if (!image.get() || !exiv2_reads(*image)) return std::nullopt;
-        image->readMetadata();
-        auto result = with_size(image->pixelWidth(), image->pixelHeight());
-        if (result) read_exif(image->exifData(), *result);
-        return result;
+        image = open_exiv2(path, mapped_file);
     } catch (...) {
         return std::nullopt;
     }
+    if (!image.get() || !exiv2_reads(*image)) return std::nullopt;
+    Exiv2Reading reading;
+    reading.type = image->imageType();
+    try {
+        image->readMetadata();
+        reading.complete = true;
+    } catch (...) {
+    }
+    try {
+        reading.width = image->pixelWidth();
+        reading.height = image->pixelHeight();
+        reading.exif = image->exifData();
+    } catch (...) {
+        reading.width = reading.height = 0;
+        reading.exif.clear();
+    }
+    return reading;
 }
 
-// Exiv2 gives up on some images that open fine: a damaged EXIF block in a
-// JPEG makes it throw, and it does not recognise GIF and BMP files shorter
-// than about 80 bytes. Qt's reader then supplies the size from the header
-// alone, and the image counts as readable without metadata. Only formats
-// whose header Qt reads in bounded time: for a PNG, Qt's size() goes through
-// every text chunk, and a damaged one can cost seconds.
-std::optional<ImageMetadata> read_size_with_qt(const QString& path) {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    static const QList<QByteArray> formats = {"jpeg", "gif", "bmp"};
-    if (!formats.contains(reader.format())) return std::nullopt;
-    const QSize size = reader.size();
-    return with_size(size.width(), size.height());
+// --- Where Exiv2 falls short -----------------------------------------------------
+
+// An EXIF block on its own: a TIFF structure. One that cannot be parsed
+// counts as no EXIF; the image itself may be fine.
+Exiv2::ExifData decode_exif_block(const Exiv2::byte* tiff, size_t size) {
+    Exiv2::ExifData exif;
+    if (size == 0 || size > MAX_EXIF_BYTES) return exif;
+    try {
+        Exiv2::ExifParser::decode(exif, tiff, static_cast<uint32_t>(size));
+    } catch (...) {
+        exif.clear();
+    }
+    return exif;
+}
+
+// A JPEG that Exiv2 gave up on (a broken ICC profile is enough) still has
+// its frame header and usually a whole EXIF segment; both are read on their
+// own, in time bounded by the file's length.
+void read_jpeg_parts(const QString& path, Exiv2Reading& reading) {
+    const std::optional<JpegHeader> header = read_jpeg_header(path);
+    reading.width = header ? header->width : 0;
+    reading.height = header ? header->height : 0;
+    if (!header) return;
+    reading.exif = decode_exif_block(reinterpret_cast<const Exiv2::byte*>(header->exif.constData()),
+                                     static_cast<size_t>(header->exif.size()));
+}
+
+// The size in the file's header as Qt's reader for that one format gives
+// it. Used only for formats whose header Qt reads quickly and quietly:
+// BMP, GIF and WebP.
+QSize qt_header_size(const QString& path, const QByteArray& format) {
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.size();
+}
+
+// A BMP stored top-down has a negative height in its header, which is
+// legitimate: the image is as high as its magnitude. Exiv2 reads an OS/2
+// BMP's 16-bit header fields as 32-bit ones, so the size comes from Qt.
+void take_bmp_size(const QString& path, Exiv2Reading& reading) {
+    const QSize size = qt_header_size(path, "bmp");
+    const bool usable =
+        size.width() > 0 && size.height() != 0 && size.height() != std::numeric_limits<int>::min();
+    reading.width = usable ? size.width() : 0;
+    reading.height = usable ? std::abs(size.height()) : 0;
+}
+
+// Exiv2 reads the size of a GIF or WebP from the first bytes; a truncated
+// WebP makes it throw before that, while Qt's reader still finds the size.
+void take_qt_size_if_missing(const QString& path, const QByteArray& format, Exiv2Reading& reading) {
+    if (reading.width > 0 && reading.height > 0) return;
+    const QSize size = qt_header_size(path, format);
+    reading.width = size.width();
+    reading.height = size.height();
+}
+
+// Whatever the format still offers where Exiv2 fell short.
+void complete_reading(const QString& path, Exiv2Reading& reading) {
+    switch (reading.type) {
+        case Exiv2::ImageType::jpeg:
+            if (!reading.complete || reading.width <= 0 || reading.height <= 0)
+                read_jpeg_parts(path, reading);
+            break;
+        case Exiv2::ImageType::bmp:
+            take_bmp_size(path, reading);
+            break;
+        case Exiv2::ImageType::gif:
+            take_qt_size_if_missing(path, "gif", reading);
+            break;
+        case Exiv2::ImageType::webp:
+            take_qt_size_if_missing(path, "webp", reading);
+            break;
+        default:
+            break;
+    }
+}
+
+std::optional<ImageMetadata> from_reading(const Exiv2Reading& reading) {
+    auto result = with_size(reading.width, reading.height);
+    if (result) read_exif(reading.exif, *result);
+    return result;
+}
+
+// Exiv2 does not recognise GIF and BMP files shorter than about 80 bytes;
+// their size is in the first few bytes all the same.
+std::optional<ImageMetadata> read_short_file(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray magic = file.read(4);
+    file.close();
+    Exiv2Reading reading;
+    if (magic.startsWith("GIF8"))
+        take_qt_size_if_missing(path, "gif", reading);
+    else if (magic.startsWith("BM"))
+        take_bmp_size(path, reading);
+    return from_reading(reading);
 }
 
 // --- HEIC and HEIF ------------------------------------------------------------
@@ -220,25 +333,18 @@ struct HeifHandleRelease {
 };
 
 // The EXIF block of a HEIF file starts with four bytes that give the offset
-// of the TIFF header after them. A block that cannot be parsed counts as
-// no EXIF: the image itself is fine.
+// of the TIFF header after them.
 Exiv2::ExifData heif_exif(const heif_image_handle* handle) {
-    Exiv2::ExifData exif;
     heif_item_id id = 0;
-    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1) return exif;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1) return {};
     const size_t size = heif_image_handle_get_metadata_size(handle, id);
-    if (size <= 4 || size > MAX_HEIF_EXIF_BYTES) return exif;
+    if (size <= 4 || size > MAX_EXIF_BYTES) return {};
     QByteArray block(static_cast<qsizetype>(size), '\0');
-    if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok) return exif;
+    if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok) return {};
     const auto offset = qFromBigEndian<quint32>(block.constData());
-    if (offset > size - 4) return exif;
+    if (offset > size - 4) return {};
     const auto* tiff = reinterpret_cast<const Exiv2::byte*>(block.constData()) + 4 + offset;
-    try {
-        Exiv2::ExifParser::decode(exif, tiff, static_cast<uint32_t>(size - 4 - offset));
-    } catch (...) {
-        exif.clear();
-    }
-    return exif;
+    return decode_exif_block(tiff, size - 4 - offset);
 }
 
 // Only the container's boxes are read; no image data is decoded. The size
@@ -283,14 +389,18 @@ QString extract_exif_device(const Exiv2::ExifData& exif) {
 ImageMetadata get_image_metadata(const QString& path) {
     if (path.isEmpty()) return unreadable();
     try {
-        set_up_exiv2();
-        if (auto result = read_with_exiv2(path)) return *result;
+        set_up_readers();
+        if (std::optional<Exiv2Reading> reading = read_with_exiv2(path)) {
+            complete_reading(path, *reading);
+            if (auto result = from_reading(*reading)) return *result;
+            return unreadable();
+        }
         // Whatever Exiv2 does not read may still be HEIC or HEIF; libheif
         // turns anything else away after its first few bytes.
         if (heif_enabled()) {
             if (auto result = read_heif(path)) return *result;
         }
-        if (auto result = read_size_with_qt(path)) return *result;
+        if (auto result = read_short_file(path)) return *result;
     } catch (...) {
     }
     return unreadable();

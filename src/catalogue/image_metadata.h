@@ -5,11 +5,16 @@
 //
 // JPEG, PNG, TIFF, BMP, GIF and WebP are read with Exiv2; HEIC and HEIF with
 // libheif, whose EXIF block Exiv2 then parses. The format is recognised from
-// the file's content, not from its name.
+// the file's content, not from its name. Damaged files keep what can still
+// be read: what Exiv2 had read before it gave up, a JPEG's frame header and
+// EXIF segment on their own, and the header size from Qt's reader for BMP
+// (whose OS/2 form Exiv2 misreads), GIF and WebP.
 //
 // Thread safety: get_image_metadata may be called from several threads at
-// once. The first call sets Exiv2 up (warnings muted, the XMP parser
-// initialised with a lock, which Exiv2 requires for concurrent use).
+// once. The first call sets the readers up: Exiv2's warnings and those of
+// Qt's image readers (the logging category qt.gui.imageio) muted for the
+// whole process, and Exiv2's XMP parser initialised with a lock, which
+// Exiv2 requires for concurrent use.
 
 #include "common/local_datetime.h"
 

@@ -1,13 +1,14 @@
 #include "catalogue/media_discovery.h"
 
-#include "common/casefold.h"
-
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <vector>
+
+#include "common/casefold.h"
+#include "platform/filesystem_path.h"
 
 #ifdef Q_OS_WIN
 #include <QDirIterator>
@@ -222,7 +223,9 @@ NativePath encode_path(const QString& path) { return path; }
 constexpr char16_t native_separator = u'/';
 #else
 using NativePath = QByteArray;
-QString decode_name(const NativePath& name) { return QFile::decodeName(name); }
+// Names that are not UTF-8 keep their bytes apart as lone surrogates; the
+// scan recognises them and never opens them under another name.
+QString decode_name(const NativePath& name) { return decode_file_name(name); }
 NativePath encode_path(const QString& path) { return QFile::encodeName(path); }
 constexpr char native_separator = '/';
 #endif
@@ -369,8 +372,8 @@ QString MediaWalk::list_flat(const Folder& source) {
     std::vector<Entry> entries;
     QString error;
     if (!list_folder(source.native_path, entries, error)) {
-        return QStringLiteral("Lähdekansion sisältöä ei voitu lukea: %1 (%2)")
-            .arg(QDir::toNativeSeparators(source.path), error);
+        // The failure's own text, as the system gives it, with the folder.
+        return QStringLiteral("%1: %2").arg(error, QDir::toNativeSeparators(source.path));
     }
     // A flat listing takes only what is known to be a file.
     visit_files(source, entries, false);

@@ -98,7 +98,8 @@ QSet<QString> selected_media_types(bool include_images, bool include_raw, bool i
 /// not entered and folders that cannot be listed are passed over.
 ///
 /// Gives "" on success. Without subfolders, a source folder that cannot be
-/// listed gives a Finnish reason text; with subfolders it gives no files.
+/// listed gives the system's reason and the folder ("No such file or
+/// directory: /kuvat"); with subfolders it gives no files.
 QString iter_media_files(const QString& source, const QString& destination,
                          bool include_subfolders, const MediaFilter& filter,
                          const std::function<bool(const QString& path)>& visit);

@@ -1,12 +1,13 @@
 #include "catalogue/scan_summary.h"
 
-#include "catalogue/formatting.h"
-#include "catalogue/image_support.h"
-#include "settings/policies.h"
-
 #include <QDir>
 #include <QSet>
 #include <algorithm>
+
+#include "catalogue/formatting.h"
+#include "catalogue/image_support.h"
+#include "planning/target_layout.h"
+#include "settings/policies.h"
 
 namespace arkistomo {
 
@@ -19,6 +20,9 @@ bool all_digits(const QString& text) {
 
 QString year_component(const QString& target, const QString& device_grouping) {
     const QStringList parts = target.split(QDir::separator());
+    // An uncertain target holds no year; under "device_date" its second
+    // component is a device name, which may well be made of digits.
+    if (parts.first() == UNCERTAIN_FOLDER) return QString();
     // Under "device_date" the device folder comes first and the year second.
     const int index = device_grouping == DEVICE_GROUP_DEVICE_DATE ? 1 : 0;
     return index < parts.size() ? parts[index] : QString();

@@ -1,12 +1,5 @@
 #include "catalogue/scan_worker.h"
 
-#include "catalogue/capture_dates.h"
-#include "catalogue/image_metadata.h"
-#include "catalogue/video_probe.h"
-#include "planning/target_layout.h"
-#include "platform/file_times.h"
-#include "settings/policies.h"
-
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
@@ -14,7 +7,15 @@
 #include <map>
 #include <thread>
 
+#include "catalogue/capture_dates.h"
+#include "catalogue/image_metadata.h"
+#include "catalogue/video_probe.h"
+#include "common/error_text.h"
 #include "common/ordered_parallel_map.h"
+#include "planning/target_layout.h"
+#include "platform/file_times.h"
+#include "platform/filesystem_path.h"
+#include "settings/policies.h"
 
 namespace arkistomo {
 namespace {
@@ -42,19 +43,23 @@ public:
 
 private:
     // Files are examined a few at a time, because a video probe spends most
-    // of its time starting a process; records, counters and events still
-    // follow the enumeration order exactly.
+    // of its time waiting; records, counters and events still follow the
+    // enumeration order exactly. The look-ahead watches the cancel flag too,
+    // so a cancelled scan starts nothing new and its running probes give up.
     std::vector<MediaRecord> examine_all(const QString& ffprobe) {
         // Videos are sparse among photos, so the look-ahead must reach far
         // enough for two probes to overlap; a record ahead costs little.
         const unsigned threads = std::clamp(2 * std::thread::hardware_concurrency(), 2u, 8u);
         OrderedParallelMap<MediaRecord> examined(
-            paths_.size(), [&](std::size_t i) { return examine(paths_[i], ffprobe); }, threads, 512);
+            paths_.size(), [&](std::size_t i) { return examine(paths_[i], ffprobe); }, threads, 512,
+            &cancel_);
         std::vector<MediaRecord> records;
         records.reserve(paths_.size());
         for (std::size_t i = 0; i < paths_.size(); ++i) {
             check_cancel();
-            records.push_back(examined.next());
+            std::optional<MediaRecord> record = examined.next();
+            if (!record) throw Cancelled{};  // the flag was set while waiting
+            records.push_back(std::move(*record));
             count_examined(records.back());
             const int index = static_cast<int>(i) + 1;
             if (index % 20 == 0 || index == result_->total_media)
@@ -86,6 +91,7 @@ private:
     // Reads one file; touches no shared state, so several run at once.
     MediaRecord examine(const QString& path, const QString& ffprobe) const {
         MediaRecord record{path, media_type_for_path(path), std::nullopt, DATE_SOURCE_MISSING, QString()};
+        if (!is_exact_path(path)) return unusable_name(std::move(record));
         QFileInfo info(path);
         if (info.exists()) record.size_bytes = info.size();
         read_metadata(record, ffprobe);
@@ -104,7 +110,22 @@ private:
         return record;
     }
 
-    static void read_metadata(MediaRecord& record, const QString& ffprobe) {
+    // A name that cannot be handed back to the system is never opened, not
+    // even for its size: the file is listed with its issue, left out of
+    // every run and paired with nothing. Its text keeps the bytes apart, so
+    // two such names stay two records.
+    static MediaRecord unusable_name(MediaRecord record) {
+        record.add_issue(ISSUE_UNUSABLE_NAME);
+        record.excluded_from_run = true;
+        record.group_key = record.source;
+        return record;
+    }
+
+    static bool has_unusable_name(const MediaRecord& record) {
+        return record.has_issue(ISSUE_UNUSABLE_NAME);
+    }
+
+    void read_metadata(MediaRecord& record, const QString& ffprobe) const {
         if (record.media_type == MEDIA_IMAGE) read_image(record);
         else if (record.media_type == MEDIA_VIDEO) read_video(record, ffprobe);
     }
@@ -128,12 +149,15 @@ private:
             record.add_issue(ISSUE_SMALL_IMAGE);
     }
 
-    static void read_video(MediaRecord& record, const QString& ffprobe) {
+    void read_video(MediaRecord& record, const QString& ffprobe) const {
         if (ffprobe.isEmpty()) {
             record.add_issue(ISSUE_FFPROBE_MISSING);
             return;
         }
-        VideoMetadata meta = get_video_metadata(record.source, ffprobe);
+        VideoMetadata meta =
+            environment_.probe_video
+                ? environment_.probe_video(record.source, cancel_)
+                : get_video_metadata(record.source, ffprobe, FFPROBE_TIMEOUT, &cancel_);
         record.device_raw = meta.device;
         if (meta.capture_date) {
             record.capture_date = meta.capture_date;
@@ -173,6 +197,7 @@ private:
         std::map<QString, std::vector<MediaRecord*>> groups;
         std::vector<QString> order;
         for (MediaRecord& record : records) {
+            if (has_unusable_name(record)) continue;
             auto& members = groups[record.group_key];
             if (members.empty()) order.push_back(record.group_key);
             members.push_back(&record);
@@ -213,6 +238,12 @@ private:
     }
 
     void finish(MediaRecord&& record) {
+        if (has_unusable_name(record)) {
+            count_issue(result_->issue_counts, ISSUE_UNUSABLE_NAME);
+            result_->skipped_missing_date.push_back(
+                std::make_shared<MediaRecord>(std::move(record)));
+            return;
+        }
         if (!record.device_known()) record.add_issue(ISSUE_UNKNOWN_DEVICE);
         if (!record.capture_date) apply_fallback(record);
         auto shared = std::make_shared<MediaRecord>(std::move(record));
@@ -266,7 +297,7 @@ void scan_worker(const ScanOptions& options, const PreviewSignature& signature,
     } catch (const Cancelled&) {
         post(ScanCancelled{});
     } catch (const std::exception& error) {
-        post(WorkerError{QStringLiteral("Esikatselu epäonnistui: ") + QString::fromUtf8(error.what())});
+        post(WorkerError{QStringLiteral("Esikatselu epäonnistui: ") + error_text(error)});
     } catch (...) {
         post(WorkerError{QStringLiteral("Esikatselu epäonnistui: tuntematon virhe")});
     }

@@ -6,11 +6,13 @@
 // cancel flag and the event sink; the result is handed over whole in the
 // final event and never touched by the worker again.
 
+#include <atomic>
+#include <functional>
+
 #include "catalogue/device_names.h"
 #include "catalogue/media_discovery.h"
 #include "catalogue/scan_events.h"
-
-#include <atomic>
+#include "catalogue/video_probe.h"
 
 namespace arkistomo {
 
@@ -29,9 +31,15 @@ struct ScanOptions {
     MediaFilter filter;
 };
 
-/// Where the scan finds ffprobe; the window and tests may replace it.
+/// Reads one video's tags; must give up promptly once `cancel` is set.
+using VideoProbe =
+    std::function<VideoMetadata(const QString& path, const std::atomic<bool>& cancel)>;
+
+/// Where the scan finds ffprobe and how it probes a video; the window and
+/// tests may replace either. Empty members mean the real ones.
 struct ScanEnvironment {
     std::function<QString()> find_ffprobe;
+    VideoProbe probe_video;
 };
 
 /// Runs one scan and posts exactly one final event: ScanDone, ScanCancelled

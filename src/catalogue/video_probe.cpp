@@ -69,11 +69,18 @@ void prepare(QProcess& process, const QString& ffprobe_path, const QString& vide
 #endif
 }
 
-int remaining_ms(const QDeadlineTimer& deadline) {
-    return static_cast<int>(std::min<qint64>(deadline.remainingTime(), INT_MAX));
+// How long one wait lasts before the deadline and the cancel flag are
+// looked at again.
+constexpr int SLICE_MS = 50;
+
+int slice_ms(const QDeadlineTimer& deadline) {
+    return static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, SLICE_MS));
 }
 
-// Kills a probe that overran its time or its output and reaps it.
+bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
+
+// Kills a probe that overran its time or its output, or was cancelled, and
+// reaps it.
 std::optional<QByteArray> stop(QProcess& process) {
     process.kill();
     process.waitForFinished(REAP_MS);
@@ -81,23 +88,26 @@ std::optional<QByteArray> stop(QProcess& process) {
 }
 
 // Standard output of a probe that finished in time with exit code 0.
-std::optional<QByteArray> run_probe(QProcess& process, std::chrono::milliseconds timeout) {
+std::optional<QByteArray> run_probe(QProcess& process, std::chrono::milliseconds timeout,
+                                    const std::atomic<bool>* cancel) {
     const QDeadlineTimer deadline(timeout);
     process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(remaining_ms(deadline))) return stop(process);
+    if (!process.waitForStarted(
+            static_cast<int>(std::min<qint64>(deadline.remainingTime(), INT_MAX))))
+        return stop(process);
     QByteArray output;
     while (process.state() != QProcess::NotRunning) {
-        const bool more = process.waitForReadyRead(remaining_ms(deadline));
+        if (deadline.hasExpired() || cancelled(cancel)) return stop(process);
+        // No new output while still running: the probe may have closed its
+        // output and have yet to exit.
+        if (!process.waitForReadyRead(slice_ms(deadline)) &&
+            process.state() != QProcess::NotRunning)
+            process.waitForFinished(slice_ms(deadline));
         output.append(process.readAllStandardOutput());
         if (output.size() > MAX_OUTPUT_BYTES) return stop(process);
-        // No new output while still running: out of time, or the probe
-        // closed its output and has yet to exit.
-        if (!more && process.state() != QProcess::NotRunning &&
-            (deadline.hasExpired() || !process.waitForFinished(remaining_ms(deadline))))
-            return stop(process);
     }
     output.append(process.readAllStandardOutput());
-    if (output.size() > MAX_OUTPUT_BYTES) return std::nullopt;
+    if (output.size() > MAX_OUTPUT_BYTES || cancelled(cancel)) return std::nullopt;
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;
     return output;
@@ -189,12 +199,13 @@ VideoMetadata video_metadata_from_json(const QByteArray& output) {
 }
 
 VideoMetadata get_video_metadata(const QString& path, const QString& ffprobe_path,
-                                 std::chrono::milliseconds timeout) {
+                                 std::chrono::milliseconds timeout,
+                                 const std::atomic<bool>* cancel) {
     if (ffprobe_path.isEmpty() || path.isEmpty()) return {};
     try {
         QProcess process;
         prepare(process, ffprobe_path, path);
-        const std::optional<QByteArray> output = run_probe(process, timeout);
+        const std::optional<QByteArray> output = run_probe(process, timeout, cancel);
         return output ? video_metadata_from_json(*output) : VideoMetadata{};
     } catch (...) {
         return {};

@@ -5,14 +5,15 @@
 // One process per video, waited for on the calling thread; nothing is
 // shared between calls, so any thread may probe.
 
-#include "common/local_datetime.h"
-
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
+
+#include "common/local_datetime.h"
 
 namespace arkistomo {
 
@@ -33,9 +34,11 @@ QString get_ffprobe_path();
 /// Runs ffprobe (at `ffprobe_path`, never through a shell) on the video and
 /// reads its tags. Every failure (no program, start failure, time-out, exit
 /// code other than 0, output that is not JSON or absurdly large) gives no
-/// date and an empty device. On Windows no console window appears.
+/// date and an empty device. On Windows no console window appears. Setting
+/// `cancel` stops the probe within a fraction of a second, with no result.
 VideoMetadata get_video_metadata(const QString& path, const QString& ffprobe_path,
-                                 std::chrono::milliseconds timeout = FFPROBE_TIMEOUT);
+                                 std::chrono::milliseconds timeout = FFPROBE_TIMEOUT,
+                                 const std::atomic<bool>* cancel = nullptr);
 
 /// The tags read from ffprobe's JSON output (standard output as bytes, the
 /// part of get_video_metadata that does not run a process). Tag maps are

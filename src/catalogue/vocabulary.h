@@ -45,6 +45,10 @@ inline const QString ISSUE_RAW_WITHOUT_PARTNER = QStringLiteral("RAW-kuva ilman 
 inline const QString ISSUE_SIDECAR_ORPHAN = QStringLiteral("XMP-oheistiedosto ilman kuvaa");
 inline const QString ISSUE_PAIR_METADATA =
     QStringLiteral("Päiväys tai laite peritty RAW/JPG/XMP-parilta");
+/// A name whose bytes are not UTF-8 (Linux): the file is listed but never
+/// opened, since any text of its name would name another file or none.
+inline const QString ISSUE_UNUSABLE_NAME =
+    QStringLiteral("Tiedoston tai kansion nimi ei ole UTF-8-muotoinen: tiedostoa ei käsitellä");
 
 // Device-source texts.
 inline const QString DEVICE_SOURCE_METADATA = QStringLiteral("Metatieto");

@@ -40,7 +40,10 @@ std::optional<LocalDateTime> LocalDateTime::from_parts(int y, int mo, int d, int
 }
 
 LocalDateTime LocalDateTime::from_system(system_clock::time_point tp) {
-    std::int64_t utc_us = duration_cast<microseconds>(tp.time_since_epoch()).count();
+    return from_utc_us(duration_cast<microseconds>(tp.time_since_epoch()).count());
+}
+
+LocalDateTime LocalDateTime::from_utc_us(std::int64_t utc_us) {
     // The local offset at that instant, from Qt's time-zone database.
     QDateTime qt = QDateTime::fromMSecsSinceEpoch(floor_div(utc_us, 1000));
     std::int64_t offset_us = static_cast<std::int64_t>(qt.offsetFromUtc()) * 1'000'000LL;

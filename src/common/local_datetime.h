@@ -27,6 +27,10 @@ public:
     static LocalDateTime now();
     /// Wall-clock time of a file-system time stamp, in local time.
     static LocalDateTime from_system(std::chrono::system_clock::time_point tp);
+    /// Local wall-clock time of an instant given in microseconds since
+    /// 1970-01-01 UTC; unlike a system_clock time point (nanoseconds on some
+    /// systems) it reaches far past 2262.
+    static LocalDateTime from_utc_us(std::int64_t utc_us);
     static LocalDateTime from_epoch_us(std::int64_t us) { return LocalDateTime(us); }
 
     int year() const;

@@ -4,7 +4,14 @@
 // of results computed ahead. The caller sees exactly what a plain loop
 // would give it, only sooner when the function waits on a disk or a child
 // process.
+//
+// An optional cancel flag stops the look-ahead: once it is set, no further
+// index is started and next() returns nothing instead of waiting. Calls
+// already running are waited for when the map is destroyed, so a function
+// that can take long should watch the same flag.
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -21,8 +28,13 @@ class OrderedParallelMap {
 public:
     using Work = std::function<Result(std::size_t index)>;
 
-    OrderedParallelMap(std::size_t count, Work work, unsigned threads, std::size_t lookahead)
-        : count_(count), work_(std::move(work)), lookahead_(lookahead ? lookahead : 1), slots_(count) {
+    OrderedParallelMap(std::size_t count, Work work, unsigned threads, std::size_t lookahead,
+                       const std::atomic<bool>* cancel = nullptr)
+        : count_(count),
+          work_(std::move(work)),
+          lookahead_(lookahead ? lookahead : 1),
+          cancel_(cancel),
+          slots_(count) {
         for (unsigned i = 0; i < threads && i < count; ++i) workers_.emplace_back([this] { serve(); });
     }
 
@@ -30,18 +42,23 @@ public:
     OrderedParallelMap(const OrderedParallelMap&) = delete;
     OrderedParallelMap& operator=(const OrderedParallelMap&) = delete;
 
-    /// The result of the next index, waiting for it if needed. A failure of
-    /// the function is rethrown here, at its own index.
-    Result next() {
+    /// The result of the next index, waiting for it if needed; nothing once
+    /// the cancel flag is set. A failure of the function is rethrown here, at
+    /// its own index.
+    std::optional<Result> next() {
         std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return slots_[taken_].has_value(); });
+        // The flag is set from outside without a notification, so the wait
+        // looks at it a few times a second.
+        while (!ready_.wait_for(lock, CANCEL_POLL, [this] { return slots_[taken_].has_value(); }))
+            if (cancelled()) return std::nullopt;
+        if (cancelled()) return std::nullopt;
         Slot slot = std::move(*slots_[taken_]);
         slots_[taken_].reset();
         ++taken_;
         room_.notify_all();
         lock.unlock();
         if (slot.error) std::rethrow_exception(slot.error);
-        return std::move(*slot.value);
+        return std::move(slot.value);
     }
 
     /// Stops handing out work and waits for the calls in progress to end.
@@ -61,11 +78,18 @@ private:
         std::exception_ptr error;
     };
 
+    static constexpr std::chrono::milliseconds CANCEL_POLL{20};
+
+    bool cancelled() const { return cancel_ && cancel_->load(); }
+
     void serve() {
         while (true) {
             std::unique_lock lock(mutex_);
-            room_.wait(lock, [this] { return stopping_ || (handed_ < count_ && handed_ < taken_ + lookahead_); });
-            if (stopping_ || handed_ >= count_) return;
+            while (!room_.wait_for(lock, CANCEL_POLL, [this] {
+                return stopping_ || (handed_ < count_ && handed_ < taken_ + lookahead_);
+            }))
+                if (cancelled()) return;
+            if (stopping_ || handed_ >= count_ || cancelled()) return;
             const std::size_t index = handed_++;
             lock.unlock();
             Slot slot;
@@ -83,6 +107,7 @@ private:
     const std::size_t count_;
     const Work work_;
     const std::size_t lookahead_;
+    const std::atomic<bool>* cancel_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::condition_variable room_;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "common/utf8.h"
+
 namespace arkistomo {
 
 #ifdef Q_OS_WIN
@@ -15,6 +17,10 @@ QString from_fs_path(const std::filesystem::path& path) {
     return QString::fromStdWString(path.native());
 }
 
+// Windows names are UTF-16 without checks; a lone surrogate in one is kept
+// as it is by every file function.
+bool is_exact_path(const QString&) { return true; }
+
 #else
 
 std::filesystem::path to_fs_path(const QString& path) {
@@ -23,6 +29,21 @@ std::filesystem::path to_fs_path(const QString& path) {
 
 QString from_fs_path(const std::filesystem::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+QString decode_file_name(const QByteArray& native) { return decode_utf8_escaping_invalid(native); }
+
+// Decoding valid UTF-8 never gives a lone surrogate, so one marks a byte
+// that could not be decoded.
+bool is_exact_path(const QString& path) {
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QChar c = path.at(i);
+        if (c.isHighSurrogate() && i + 1 < path.size() && path.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return false;
+    }
+    return true;
 }
 
 #endif

@@ -13,6 +13,19 @@ namespace arkistomo {
 std::filesystem::path to_fs_path(const QString& path);
 QString from_fs_path(const std::filesystem::path& path);
 
+#ifndef Q_OS_WIN
+/// The text of a file or folder name as a POSIX system lists it: bytes,
+/// decoded as UTF-8. Bytes that are not UTF-8 (names from old archives in
+/// Latin-1, say) become lone surrogates, so two different names never give
+/// one text.
+QString decode_file_name(const QByteArray& native);
+#endif
+
+/// False when the path holds a name that decode_file_name could not decode
+/// (never on Windows). Qt and std::filesystem would encode such a text into
+/// other bytes, naming another file or none, so it must never be opened.
+bool is_exact_path(const QString& path);
+
 /// The folder and the name joined with the native separator.
 QString join_native(const QString& folder, const QString& name);
 

@@ -1,38 +1,16 @@
 #include "transfer/verification.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <system_error>
 
 #include "planning/file_hash.h"
-#include "platform/filesystem_path.h"
-
-namespace fs = std::filesystem;
+#include "platform/file_times.h"
 
 namespace arkistomo {
 namespace {
-
-struct FileFacts {
-    std::uintmax_t size = 0;
-    fs::file_time_type modified;
-};
-
-/// Size and modification time, or the system's error text in `error`.
-std::optional<FileFacts> read_facts(const QString& path, QString& error) {
-    std::error_code ec;
-    fs::path p = to_fs_path(path);
-    FileFacts facts;
-    facts.size = fs::file_size(p, ec);
-    if (!ec) facts.modified = fs::last_write_time(p, ec);
-    if (ec) {
-        error = QString::fromStdString(ec.message());
-        return std::nullopt;
-    }
-    return facts;
-}
 
 VerificationResult compare_digests(const QString& source, const QString& target) {
     try {
@@ -46,9 +24,12 @@ VerificationResult compare_digests(const QString& source, const QString& target)
     }
 }
 
-VerificationResult compare_times(const FileFacts& source, const FileFacts& target) {
-    auto difference = std::chrono::abs(source.modified - target.modified);
-    bool close = difference <= std::chrono::nanoseconds(VERIFY_MTIME_TOLERANCE_NS);
+// Times are compared in microseconds as the system's stat call gives them:
+// std::filesystem's clock cannot hold a time after 2262, which a wrong
+// camera clock easily sets.
+VerificationResult compare_times(const FileStat& source, const FileStat& target) {
+    const std::int64_t difference = source.modified_us - target.modified_us;
+    const bool close = std::max(difference, -difference) <= VERIFY_MTIME_TOLERANCE_NS / 1000;
     return close ? VerificationResult{true, VERIFY_SIZE_MTIME_MATCH}
                  : VerificationResult{false, VERIFY_MTIME_DIFFERS};
 }
@@ -59,11 +40,11 @@ VerificationResult verify_transferred_file(const QString& source_path, const QSt
                                            const QString& policy) {
     try {
         QString error;
-        std::optional<FileFacts> source = read_facts(source_path, error);
-        std::optional<FileFacts> target;
-        if (source) target = read_facts(target_path, error);
+        std::optional<FileStat> source = stat_file(source_path, &error);
+        std::optional<FileStat> target;
+        if (source) target = stat_file(target_path, &error);
         if (!source || !target) return {false, VERIFY_STAT_FAILED.arg(error)};
-        if (source->size != target->size) return {false, VERIFY_SIZE_DIFFERS};
+        if (source->size_bytes != target->size_bytes) return {false, VERIFY_SIZE_DIFFERS};
         if (policy == VERIFY_SHA256) return compare_digests(source_path, target_path);
         return compare_times(*source, *target);
     } catch (const std::exception& e) {

@@ -49,6 +49,16 @@ TEST(ParseDatetime, ReadsEveryForm) {
         {"2024:06:23 14:28:55.123", "2024-06-23T14:28:55"},
         {"2024:06:23 14:28:55+03:00", "2024-06-23T14:28:55"},
         {"  2024:06:23 14:28:55\n", "2024-06-23T14:28:55"},
+        // The ASCII information separators count as white space.
+        {"\x1c"
+         "2024:06:23 14:28:55\x1f",
+         "2024-06-23T14:28:55"},
+        {"\x1d"
+         "2024-06-23T14:28:55Z\x1e",
+         "2024-06-23T14:28:55"},
+        {"2024:06:23\x1f"
+         "14:28:55",
+         "2024-06-23T14:28:55"},
         // ISO 8601, extended and basic, fraction kept, offset dropped.
         {"2024-06-23", "2024-06-23T00:00:00"},
         {"20240623", "2024-06-23T00:00:00"},
@@ -79,7 +89,7 @@ TEST(ParseDatetime, ReadsEveryForm) {
         {"2024:06:23 14:28:61", ""},
         {"2024:13:01", ""},
         {"2024:06:23 kello 14", ""},
-        {"2024-06-23T14:2855", ""},    // separator used for minutes but not seconds
+        {"2024-06-23T14:2855", ""},  // separator used for minutes but not seconds
         // A broken ISO text can still start with a form's 19 characters.
         {"2024-06-23T14:28:55+24:00", "2024-06-23T14:28:55"},
         {"2024-06-23T14:28:55.", "2024-06-23T14:28:55"},
@@ -140,6 +150,10 @@ TEST(ParseDatetime, LiteralIsUtf8Text) {
 TEST(StringValue, TrimsTextAndDropsInvalidBytes) {
     EXPECT_EQ(string_value(QStringLiteral("  Canon \t")), "Canon");
     EXPECT_EQ(string_value(QString()), "");
+    EXPECT_EQ(string_value(QStringLiteral("\x1c\x1d Canon\x1e\x1f")), "Canon");
+    EXPECT_EQ(string_value(QByteArray("\x1f"
+                                      "Canon")),
+              "Canon");
     EXPECT_EQ(string_value(QByteArray(" Nikon\xff Z6 \n")), "Nikon Z6");
     EXPECT_EQ(string_value(QByteArray("\xc3\xa4iti")), QString::fromUtf8("äiti"));
     EXPECT_EQ(string_value(QByteArray("a\xe2\x82" "b")), "ab");       // cut-off sequence

@@ -1,20 +1,22 @@
 #include "catalogue/image_metadata.h"
 
-#include "catalogue/image_support.h"
-#include "catalogue/vocabulary.h"
-#include "support/fixtures.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
-#include <exiv2/exiv2.hpp>
-#include <gtest/gtest.h>
-
+#include <QtEndian>
 #include <cstdio>
+#include <exiv2/exiv2.hpp>
 #include <random>
 #include <thread>
 #include <vector>
+
+#include "catalogue/image_support.h"
+#include "catalogue/vocabulary.h"
+#include "support/fixtures.h"
 
 #ifndef Q_OS_WIN
 #include <unistd.h>
@@ -312,11 +314,7 @@ TEST(ImageMetadata, SurvivesDamagedFiles) {
 
 // An APP1 "Exif" segment put right after the JPEG's start marker.
 QByteArray with_exif_segment(QByteArray jpeg, const QByteArray& tiff) {
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    const auto length = static_cast<quint16>(payload.size() + 2);
-    QByteArray segment = QByteArray::fromHex("ffe1");
-    segment.append(static_cast<char>(length >> 8)).append(static_cast<char>(length & 0xff));
-    return jpeg.insert(2, segment + payload);
+    return jpeg.insert(2, test::jpeg_segment(0xE1, QByteArray("Exif\0\0", 6) + tiff));
 }
 
 TEST(ImageMetadata, GarbageInTheExifBlockLeavesTheImageReadable) {
@@ -339,6 +337,157 @@ TEST(ImageMetadata, GarbageInTheExifBlockLeavesTheImageReadable) {
         EXPECT_EQ(m.width, 64) << what;
         EXPECT_EQ(m.height, 48) << what;
         EXPECT_FALSE(m.capture_date) << what;
+    }
+}
+
+// --- Damaged and unusual files ---------------------------------------------------
+
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<uchar>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray big_endian(quint32 value, int bytes) {
+    QByteArray out;
+    for (int i = bytes - 1; i >= 0; --i) out.append(static_cast<char>((value >> (8 * i)) & 0xff));
+    return out;
+}
+
+QByteArray png_chunk(const QByteArray& type, const QByteArray& data) {
+    return big_endian(static_cast<quint32>(data.size()), 4) + type + data +
+           big_endian(crc32(type + data), 4);
+}
+
+QByteArray little_endian(quint32 value, int bytes) {
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i) out.append(static_cast<char>((value >> (8 * i)) & 0xff));
+    return out;
+}
+
+// An OS/2 bitmap: the 12-byte core header, whose width and height are
+// 16-bit fields, and 24-bit rows padded to four bytes.
+QByteArray os2_bitmap(int width, int height) {
+    const int row = (width * 3 + 3) / 4 * 4;
+    const int offset = 14 + 12;
+    QByteArray bytes = "BM" + little_endian(static_cast<quint32>(offset + row * height), 4) +
+                       little_endian(0, 4) + little_endian(offset, 4);
+    bytes += little_endian(12, 4) + little_endian(static_cast<quint32>(width), 2) +
+             little_endian(static_cast<quint32>(height), 2) + little_endian(1, 2) +
+             little_endian(24, 2);
+    bytes += QByteArray(row * height, '\x40');
+    return bytes;
+}
+
+// The same BMP stored top-down: its height negated, as the format allows.
+QByteArray top_down(QByteArray bmp) {
+    const auto height = static_cast<qint32>(qFromLittleEndian<quint32>(bmp.constData() + 22));
+    bmp.replace(22, 4, little_endian(static_cast<quint32>(-height), 4));
+    return bmp;
+}
+
+const ExifTags CAMERA_EXIF = {{"Exif.Image.Make", "Canon"},
+                              {"Exif.Image.Model", "Canon EOS R5"},
+                              {"Exif.Photo.DateTimeOriginal", "2024:06:23 14:28:55"}};
+
+QByteArray image_bytes(const TempFolder& dir, const char* format, const ExifTags& exif) {
+    const QString path = dir.file(QStringLiteral("pohja.") + QLatin1String(format));
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    if (!image.save(path, format)) return {};
+    if (!exif.empty()) {
+        auto exiv = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        exiv->readMetadata();
+        for (const auto& [key, value] : exif) exiv->exifData()[key] = value;
+        exiv->writeMetadata();
+    }
+    const QByteArray bytes = read_all(path);
+    QFile::remove(path);
+    return bytes;
+}
+
+// An APP2 segment that claims to be an ICC profile but is not one; Exiv2
+// rejects the whole file over it. Put first, it comes before the EXIF.
+QByteArray with_broken_icc(QByteArray jpeg) {
+    return jpeg.insert(
+        2, test::jpeg_segment(0xE2, QByteArray("ICC_PROFILE\0\0\0", 14) + QByteArray(40, 'x')));
+}
+
+// A little-endian TIFF whose ResolutionUnit entry is turned into an ICC
+// profile of no bytes, which makes Exiv2 give up after it has read every
+// directory. Empty when the TIFF has no such entry.
+QByteArray with_empty_icc_profile(QByteArray tiff) {
+    if (!tiff.startsWith("II")) return {};
+    const auto ifd = qFromLittleEndian<quint32>(tiff.constData() + 4);
+    const auto entries = qFromLittleEndian<quint16>(tiff.constData() + ifd);
+    for (quint32 k = 0; k < entries; ++k) {
+        const qsizetype at = ifd + 2 + 12 * k;
+        if (qFromLittleEndian<quint16>(tiff.constData() + at) != 296) continue;
+        tiff.replace(at, 12,
+                     little_endian(34675, 2) + little_endian(7, 2) + little_endian(0, 4) +
+                         little_endian(0, 4));
+        return tiff;
+    }
+    return {};
+}
+
+struct DamagedCase {
+    const char* what;
+    QByteArray bytes;
+    int width;
+    int height;
+    const char* date;  ///< "" when none is expected
+    const char* device;
+};
+
+std::vector<DamagedCase> damaged_files(const TempFolder& dir) {
+    const QByteArray png = image_bytes(dir, "png", CAMERA_EXIF);
+    const QByteArray jpeg = image_bytes(dir, "jpg", CAMERA_EXIF);
+    const QByteArray webp = image_bytes(dir, "webp", {});
+    const QByteArray bmp = image_bytes(dir, "bmp", {});
+    const QByteArray tiff = with_empty_icc_profile(image_bytes(dir, "tif", CAMERA_EXIF));
+    if (png.isEmpty() || jpeg.isEmpty() || webp.isEmpty() || bmp.isEmpty() || tiff.isEmpty())
+        return {};
+    const qsizetype idat = png.indexOf("IDAT") - 4;
+    const qsizetype iend = png.indexOf("IEND") - 4;
+    QByteArray comments;
+    for (int i = 0; i < 5000; ++i) comments += test::jpeg_segment(0xFE, "kommentti");
+    const QByteArray many_comments = with_broken_icc(jpeg).insert(2, comments);
+    return {
+        {"PNG cut in its last chunk", png.left(idat + 8 + (iend - idat - 8) / 2), 120, 80,
+         "2024-06-23T14:28:55", "Canon Canon EOS R5"},
+        {"PNG without IEND", png.left(iend), 120, 80, "2024-06-23T14:28:55", "Canon Canon EOS R5"},
+        {"PNG with a text chunk lacking its separator",
+         png.left(idat) + png_chunk("tEXt", "Kommenttiilmanerotinta") + png.mid(idat), 120, 80,
+         "2024-06-23T14:28:55", "Canon Canon EOS R5"},
+        {"JPEG with a broken ICC profile", with_broken_icc(jpeg), 120, 80, "2024-06-23T14:28:55",
+         "Canon Canon EOS R5"},
+        {"JPEG with thousands of comments and a broken ICC profile", many_comments, 120, 80,
+         "2024-06-23T14:28:55", "Canon Canon EOS R5"},
+        {"TIFF with an empty ICC profile", tiff, 120, 80, "2024-06-23T14:28:55",
+         "Canon Canon EOS R5"},
+        {"truncated WebP", webp.left(webp.size() / 2), 120, 80, "", ""},
+        {"top-down BMP", top_down(bmp), 120, 80, "", ""},
+        {"OS/2 BMP", os2_bitmap(30, 20), 30, 20, "", ""},
+    };
+}
+
+TEST(ImageMetadata, DamagedAndUnusualFilesKeepWhatCanBeRead) {
+    TempFolder dir;
+    const std::vector<DamagedCase> cases = damaged_files(dir);
+    ASSERT_FALSE(cases.empty());
+    const QString path = dir.file(QStringLiteral("vaurio"));
+    for (const DamagedCase& c : cases) {
+        test::write_file(path, c.bytes);
+        const ImageMetadata m = get_image_metadata(path);
+        EXPECT_TRUE(m.issues.isEmpty()) << c.what;
+        EXPECT_EQ(m.width, c.width) << c.what;
+        EXPECT_EQ(m.height, c.height) << c.what;
+        EXPECT_EQ(date_of(m), c.date) << c.what;
+        EXPECT_EQ(m.device, QString::fromUtf8(c.device)) << c.what;
     }
 }
 
@@ -392,6 +541,14 @@ TEST(ImageMetadata, WritesNothingToStandardError) {
     dup2(fileno(sink), STDERR_FILENO);
     get_image_metadata(path);
     get_image_metadata(dir.file(QStringLiteral("puuttuu.jpg")));
+    const QString damaged = dir.file(QStringLiteral("vaurio"));
+    for (const DamagedCase& c : damaged_files(dir)) {
+        test::write_file(damaged, c.bytes);
+        get_image_metadata(damaged);
+    }
+    // Qt's own readers stay quiet too once the readers are set up (the
+    // thumbnails decode damaged files with them).
+    QImageReader(path).read();
     std::fflush(stderr);
     dup2(saved, STDERR_FILENO);
     close(saved);

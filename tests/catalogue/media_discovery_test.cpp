@@ -13,6 +13,8 @@
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace arkistomo {
@@ -426,8 +428,10 @@ TEST(IterMediaFiles, ReportsAnUnlistableSourceOnlyWithoutSubfolders) {
     for (const QString& source : {temp.file("missing"), temp.file("file.jpg"), QString()}) {
         const Walk flat = walk(source, temp.file("dest"), false);
         EXPECT_TRUE(flat.paths.isEmpty());
-        EXPECT_TRUE(flat.error.startsWith(u8("Lähdekansion sisältöä ei voitu lukea: ")))
+        // The system's own reason and the folder, nothing added.
+        EXPECT_TRUE(flat.error.endsWith(u8(": ") + QDir::toNativeSeparators(source)))
             << flat.error.toStdString();
+        EXPECT_FALSE(flat.error.startsWith(u8(": "))) << flat.error.toStdString();
         const Walk tree = walk(source, temp.file("dest"), true);
         EXPECT_TRUE(tree.paths.isEmpty());
         EXPECT_EQ(tree.error, QString());
@@ -453,7 +457,8 @@ TEST(IterMediaFiles, PassesOverUnreadableFolders) {
     ::chmod(QFile::encodeName(temp.file("src/closed")).constData(), 0755);
     ASSERT_TRUE(walked.has_value());
     EXPECT_EQ(sorted(walked->mid(0, walked->size() - 1)), (QStringList{"a.jpg", "open/d.jpg"}));
-    EXPECT_TRUE(walked->last().startsWith(u8("flat error: Lähdekansion sisältöä ei voitu lukea: ")))
+    EXPECT_EQ(walked->last(),
+              u8("flat error: ") + qt_error_string(EACCES) + u8(": ") + source + u8("/closed"))
         << walked->last().toStdString();
 }
 

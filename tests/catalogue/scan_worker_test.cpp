@@ -1,10 +1,25 @@
-#include "catalogue/scan_summary.h"
 #include "catalogue/scan_worker.h"
-#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include "catalogue/scan_summary.h"
+#include "support/fixtures.h"
+#include "transfer/sort_worker.h"
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#endif
 
 namespace arkistomo {
 namespace {
@@ -192,6 +207,43 @@ TEST_F(ScanWorker, CancelDuringCollectionOrExaminationPostsOnlyCancelled) {
     EXPECT_FALSE(late.result());
 }
 
+// Probes that hang (a damaged video, a stalled network share) must not hold
+// a cancelled scan: the look-ahead starts nothing new after the cancel and
+// the running probes give up on the flag.
+TEST_F(ScanWorker, CancelEndsPromptlyWhileProbesHang) {
+    for (int i = 0; i < 40; ++i) {
+        write_file(src(QString("v%1.mp4").arg(i)), "video");
+        write_file(src(QString("k%1.cr2").arg(i)), "raw");
+    }
+    std::atomic<int> started{0};
+    std::atomic<int> started_after_cancel{0};
+    ScanEnvironment hanging{[] { return QString("ffprobe"); },
+                            [&](const QString&, const std::atomic<bool>& stop) {
+                                ++started;
+                                if (stop) ++started_after_cancel;
+                                for (int i = 0; i < 6000 && !stop; ++i)
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                return VideoMetadata{};
+                            }};
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point cancelled_at;
+    std::thread canceller([&] {
+        while (started == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cancelled_at = Clock::now();
+        cancel = true;
+    });
+    Recorder rec = scan(hanging);
+    const Clock::time_point ended = Clock::now();
+    canceller.join();
+    EXPECT_TRUE(std::holds_alternative<ScanCancelled>(rec.events.back()));
+    EXPECT_FALSE(rec.result());
+    EXPECT_LT(ended - cancelled_at, std::chrono::seconds(2));
+    // Only a probe already handed to a thread when the flag was set may
+    // start after it: at most one a thread, never the rest of the folder.
+    EXPECT_LE(started_after_cancel.load(), 8);
+}
+
 TEST_F(ScanWorker, EmptySourceGivesTheShortSummary) {
     auto result = scan().result();
     ASSERT_TRUE(result);
@@ -226,6 +278,129 @@ TEST_F(ScanWorker, YearSpanUsesTheYearsOwnPlaceInTheLayout) {
     }
 }
 
+#ifndef Q_OS_WIN
+
+// Bytes of a name that is not UTF-8, written below the source folder.
+QString write_native(const QString& folder, const QByteArray& name,
+                     const std::function<void(const QString&)>& make) {
+    // The fixture is made under a plain name and renamed with the raw bytes.
+    const QString plain = QDir(folder).filePath("valiaikainen.jpg");
+    make(plain);
+    const QByteArray native = QFile::encodeName(folder) + '/' + name;
+    EXPECT_EQ(::rename(QFile::encodeName(plain).constData(), native.constData()), 0);
+    return QString::fromUtf8(name);
+}
+
+void remove_native(const QString& folder, const QByteArray& name) {
+    ::unlink((QFile::encodeName(folder) + '/' + name).constData());
+}
+
+// A name that Qt cannot hand back to the system is listed with its own
+// issue and never opened: its text would name another file (here one that
+// really exists, with other content) or none.
+TEST_F(ScanWorker, NamesThatAreNotUtf8AreListedApartAndNeverOpened) {
+    const QByteArray latin1_a("kes\xe4_a.jpg");  // "kesä" in Latin-1
+    const QByteArray latin1_b("kes\xe5_a.jpg");  // one byte apart
+    write_native(source, latin1_a, [](const QString& p) { make_jpeg(p, 320, 240, kSonyJune); });
+    write_native(source, latin1_b, [](const QString& p) { make_jpeg(p, 320, 240, kSonyJune); });
+    // What Qt would open for either of them.
+    make_jpeg(src(QString::fromUtf8("kes\xEF\xBF\xBD_a.jpg")), 320, 240,
+              {{"Exif.Photo.DateTimeOriginal", "2019:01:05 10:00:00"}});
+    make_jpeg(src("hyva.jpg"), 320, 240, kSonyJune);
+    options.fallback_policy = "file_date";
+    auto result = scan().result();
+    remove_native(source, latin1_a);
+    remove_native(source, latin1_b);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->total_media, 4);
+    std::vector<RecordPtr> unusable;
+    for (const auto& r : result->skipped_missing_date)
+        if (r->has_issue(ISSUE_UNUSABLE_NAME)) unusable.push_back(r);
+    ASSERT_EQ(unusable.size(), 2u);
+    EXPECT_NE(unusable[0]->source, unusable[1]->source);
+    for (const auto& r : unusable) {
+        EXPECT_EQ(r->issues, QStringList{ISSUE_UNUSABLE_NAME});
+        EXPECT_TRUE(r->excluded_from_run);
+        EXPECT_FALSE(r->capture_date) << "the file is not opened, nor its time read";
+        EXPECT_EQ(r->size_bytes, 0);
+        EXPECT_FALSE(r->width);
+        EXPECT_TRUE(r->relative_target.isEmpty());
+    }
+    EXPECT_NE(unusable[0]->group_key, unusable[1]->group_key);
+    for (const auto& r : result->records)
+        EXPECT_FALSE(r->has_issue(ISSUE_DUPLICATE_NAME)) << r->source.toStdString();
+    EXPECT_EQ(result->records.size(), 2u);
+    EXPECT_EQ(find(*result, "hyva.jpg").capture_date,
+              LocalDateTime::from_parts(2024, 6, 23, 14, 28, 55));
+    const auto counted = std::find_if(result->issue_counts.begin(), result->issue_counts.end(),
+                                      [](const auto& c) { return c.first == ISSUE_UNUSABLE_NAME; });
+    ASSERT_NE(counted, result->issue_counts.end());
+    EXPECT_EQ(counted->second, 2);
+}
+
+// A wrong camera clock or a damaged FAT entry can set a time that
+// std::filesystem cannot hold; the file is dated and sorted all the same.
+TEST_F(ScanWorker, ModificationTimeAfter2262IsReadAndSurvivesASort) {
+    write_file(src("tuleva.cr2"), "raw");
+    const timespec year_2300[2] = {{10'413'792'000 + 12 * 3600, 0},
+                                   {10'413'792'000 + 12 * 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(src("tuleva.cr2")).constData(), year_2300, 0),
+              0);
+    struct stat info {};
+    ::stat(QFile::encodeName(src("tuleva.cr2")).constData(), &info);
+    if (info.st_mtim.tv_sec != year_2300[1].tv_sec)
+        GTEST_SKIP() << "the file system cannot keep the year 2300";
+    options.fallback_policy = "file_date";
+    auto result = scan().result();
+    ASSERT_TRUE(result);
+    const MediaRecord& r = find(*result, "tuleva.cr2");
+    ASSERT_TRUE(r.capture_date);
+    EXPECT_EQ(r.capture_date->year(), 2300);
+    EXPECT_EQ(r.date_source, DATE_SOURCE_FILE);
+    EXPECT_EQ(r.relative_target, QString("2300") + QDir::separator() + "01");
+
+    SortRequest request;
+    request.destination = options.destination;
+    request.records = {r};
+    request.run_source = source;
+    std::shared_ptr<SortResult> sorted;
+    sort_worker(request, cancel, [&](SortEvent e) {
+        if (auto* done = std::get_if<SortDone>(&e)) sorted = done->result;
+    });
+    ASSERT_TRUE(sorted);
+    EXPECT_EQ(sorted->copied, 1);
+    EXPECT_EQ(sorted->verified, 1);
+    EXPECT_TRUE(sorted->failures.isEmpty()) << sorted->failures.join('\n').toStdString();
+}
+
+#endif
+
+// Under "device_date" an uncertain target's second component is a device
+// name, which may be made of digits; it is no year.
+TEST(TargetYearSpan, SkipsUncertainTargets) {
+    const QChar sep = QDir::separator();
+    const auto records = [](const QStringList& targets) {
+        RecordList list;
+        for (const QString& target : targets) {
+            auto record = std::make_shared<MediaRecord>();
+            record->relative_target = target;
+            list.push_back(record);
+        }
+        return list;
+    };
+    const QString uncertain = QString::fromUtf8("Päivämäärä epävarma");
+    EXPECT_EQ(target_year_span(records({uncertain + sep + "1234",
+                                        QString("Kamera") + sep + "2019" + sep + "06"}),
+                               "device_date"),
+              "2019");
+    EXPECT_EQ(target_year_span(records({uncertain + sep + "1234"}), "device_date"),
+              QString::fromUtf8("ei päivättyjä kohdevuosia"));
+    EXPECT_EQ(target_year_span(
+                  records({uncertain + sep + "1234", QString("2019") + sep + "06" + sep + "1234"}),
+                  "date_device"),
+              "2019");
+}
+
 TEST_F(ScanWorker, UnlistableSourceWithoutSubfoldersIsAnError) {
     options.include_subfolders = false;
     options.source = tmp.file("ei-ole");
@@ -233,7 +408,10 @@ TEST_F(ScanWorker, UnlistableSourceWithoutSubfoldersIsAnError) {
     ASSERT_EQ(rec.events.size(), 1u);
     auto* error = std::get_if<WorkerError>(&rec.events[0]);
     ASSERT_TRUE(error);
-    EXPECT_TRUE(error->message.startsWith(QString::fromUtf8("Esikatselu epäonnistui: ")));
+    // The failure's own text follows the fixed prefix, nothing in between.
+    EXPECT_EQ(error->message, QString::fromUtf8("Esikatselu epäonnistui: ") +
+                                  qt_error_string(ENOENT) + ": " +
+                                  QDir::toNativeSeparators(options.source));
 }
 
 }  // namespace

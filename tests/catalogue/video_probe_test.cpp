@@ -1,15 +1,17 @@
 #include "catalogue/video_probe.h"
 
-#include "support/fixtures.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <gtest/gtest.h>
-
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "support/fixtures.h"
 
 #ifndef Q_OS_WIN
 #include <signal.h>
@@ -279,6 +281,26 @@ TEST(VideoProbe, AProbeThatRunsTooLongIsKilled) {
         EXPECT_EQ(date_of(m), "") << body.toStdString();
         EXPECT_FALSE(process_alive(read_all(pid_file))) << body.toStdString();
     }
+}
+
+// A cancelled scan must not wait out the probe's own time limit.
+TEST(VideoProbe, ACancelledProbeIsKilledAtOnce) {
+    TempFolder dir;
+    const QString video = placeholder_video(dir);
+    const QString pid_file = dir.file(QStringLiteral("pid"));
+    const QString probe = fake_ffprobe(
+        dir, QStringLiteral("jumissa"),
+        "echo $$ > " + shell_quote(pid_file) + "\nsleep 30\nprintf '%s' '" + GOOD_JSON + "'\n");
+    std::atomic<bool> cancel{false};
+    std::thread canceller([&] {
+        for (int i = 0; i < 1000 && read_all(pid_file).isEmpty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        cancel = true;
+    });
+    const VideoMetadata m = get_video_metadata(video, probe, std::chrono::seconds(60), &cancel);
+    canceller.join();
+    EXPECT_EQ(date_of(m), "");
+    EXPECT_FALSE(process_alive(read_all(pid_file)));
 }
 
 TEST(VideoProbe, EndlessOutputIsCutOff) {

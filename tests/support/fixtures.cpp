@@ -108,6 +108,14 @@ bool make_heic(const QString& path, int width, int height, const ExifTags& exif)
     return ok;
 }
 
+QByteArray jpeg_segment(unsigned char marker, const QByteArray& payload) {
+    const auto length = static_cast<quint16>(payload.size() + 2);
+    QByteArray segment(1, '\xff');
+    segment.append(static_cast<char>(marker));
+    segment.append(static_cast<char>(length >> 8)).append(static_cast<char>(length & 0xff));
+    return segment + payload;
+}
+
 bool have_program(const QString& name) {
     return !QStandardPaths::findExecutable(name).isEmpty();
 }

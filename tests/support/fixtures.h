@@ -32,6 +32,8 @@ void make_jpeg(const QString& path, int width = 320, int height = 240, const Exi
 void make_png(const QString& path, int width = 320, int height = 240, const ExifTags& exif = {});
 /// A HEIC with an EXIF block; false when no HEVC encoder is available.
 bool make_heic(const QString& path, int width, int height, const ExifTags& exif);
+/// A JPEG marker segment: 0xFF, the marker, the big-endian length, the payload.
+QByteArray jpeg_segment(unsigned char marker, const QByteArray& payload);
 /// True when a program is on the executable search path.
 bool have_program(const QString& name);
 

@@ -6,6 +6,11 @@
 #include <filesystem>
 #include <system_error>
 
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 #include "support/fixtures.h"
 
 namespace arkistomo {
@@ -85,6 +90,35 @@ TEST(VerifyTransferredFile, ReadFailuresBecomeFailedResults) {
     EXPECT_EQ(r.text, QStringLiteral("SHA-256-tarkistus epäonnistui: Input/output error"));
 #endif
 }
+
+#ifndef Q_OS_WIN
+// std::filesystem's clock ends in 2262; a wrong camera clock does not.
+TEST(VerifyTransferredFile, ComparesTimesAfter2262) {
+    TempFolder dir;
+    write_file(dir.file("a.jpg"), "0123456789");
+    write_file(dir.file("b.jpg"), "0123456789");
+    const auto set_year_2300 = [](const QString& path, long nanoseconds) {
+        const timespec times[2] = {{10'413'792'000, nanoseconds}, {10'413'792'000, nanoseconds}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    };
+    ASSERT_TRUE(set_year_2300(dir.file("a.jpg"), 0));
+    ASSERT_TRUE(set_year_2300(dir.file("b.jpg"), 500'000'000));
+    struct stat info {};
+    ::stat(QFile::encodeName(dir.file("a.jpg")).constData(), &info);
+    if (info.st_mtim.tv_sec != 10'413'792'000)
+        GTEST_SKIP() << "the file system cannot keep the year 2300";
+    VerificationResult r =
+        verify_transferred_file(dir.file("a.jpg"), dir.file("b.jpg"), VERIFY_SIZE_MTIME);
+    EXPECT_TRUE(r.passed);
+    EXPECT_EQ(r.text, VERIFY_SIZE_MTIME_MATCH);
+
+    // A copy with today's time is not the same file's copy.
+    write_file(dir.file("c.jpg"), "0123456789");
+    r = verify_transferred_file(dir.file("a.jpg"), dir.file("c.jpg"), VERIFY_SIZE_MTIME);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(r.text, VERIFY_MTIME_DIFFERS);
+}
+#endif
 
 }  // namespace
 }  // namespace arkistomo

@@ -1,0 +1,95 @@
+#include "catalogue/jpeg_header.h"
+
+#include <QFile>
+#include <QtEndian>
+
+namespace arkistomo {
+namespace {
+
+constexpr int MARKER_SOI = 0xD8;
+constexpr int MARKER_EOI = 0xD9;
+constexpr int MARKER_SOS = 0xDA;
+constexpr int MARKER_APP1 = 0xE1;
+constexpr int MARKER_TEM = 0x01;
+
+const QByteArray EXIF_SIGNATURE("Exif\0\0", 6);
+
+// Start-of-frame markers of every coding process; C4 (DHT), C8 (JPG) and
+// CC (DAC) share the range but are tables.
+bool is_frame_header(int marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// Markers that stand alone, without a length.
+bool is_standalone(int marker) {
+    return marker == MARKER_TEM || (marker >= 0xD0 && marker <= 0xD7);  // TEM, RST0-RST7
+}
+
+// The next marker code, or -1 at the end of the file. Bytes between
+// segments that belong to no marker are passed over, as decoders do, and
+// so are fill bytes (runs of 0xFF) and stuffed zeros (0xFF 0x00).
+int next_marker(QIODevice& in) {
+    char c = 0;
+    bool after_ff = false;
+    while (in.getChar(&c)) {
+        const auto byte = static_cast<uchar>(c);
+        if (after_ff && byte != 0xFF && byte != 0x00) return byte;
+        after_ff = byte == 0xFF;
+    }
+    return -1;
+}
+
+std::optional<quint16> read_u16(QIODevice& in) {
+    uchar bytes[2];
+    if (in.read(reinterpret_cast<char*>(bytes), 2) != 2) return std::nullopt;
+    return qFromBigEndian<quint16>(bytes);
+}
+
+// Precision, height and width: the first five bytes of a frame header.
+bool read_frame_size(QIODevice& in, JpegHeader& header) {
+    uchar frame[5];
+    if (in.read(reinterpret_cast<char*>(frame), 5) != 5) return false;
+    header.height = qFromBigEndian<quint16>(frame + 1);
+    header.width = qFromBigEndian<quint16>(frame + 3);
+    return true;
+}
+
+void keep_exif(const QByteArray& payload, JpegHeader& header) {
+    if (header.exif.isEmpty() && payload.startsWith(EXIF_SIGNATURE))
+        header.exif = payload.mid(EXIF_SIGNATURE.size());
+}
+
+}  // namespace
+
+std::optional<JpegHeader> read_jpeg_header(QIODevice& in) {
+    uchar start[2];
+    if (in.read(reinterpret_cast<char*>(start), 2) != 2 || start[0] != 0xFF ||
+        start[1] != MARKER_SOI)
+        return std::nullopt;
+    JpegHeader header;
+    for (;;) {
+        const int marker = next_marker(in);
+        if (marker < 0 || marker == MARKER_EOI || marker == MARKER_SOS) return std::nullopt;
+        if (is_standalone(marker) || marker == MARKER_SOI) continue;
+        const std::optional<quint16> length = read_u16(in);
+        if (!length || *length < 2) return std::nullopt;
+        const qint64 payload = *length - 2;
+        if (is_frame_header(marker)) {
+            if (!read_frame_size(in, header)) return std::nullopt;
+            return header;
+        }
+        if (marker == MARKER_APP1 && header.exif.isEmpty()) {
+            keep_exif(in.read(payload), header);
+            continue;
+        }
+        if (!in.seek(in.pos() + payload)) return std::nullopt;
+    }
+}
+
+std::optional<JpegHeader> read_jpeg_header(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return read_jpeg_header(file);
+}
+
+}  // namespace arkistomo
