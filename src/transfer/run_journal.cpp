@@ -94,6 +94,8 @@ void read_line(const QByteArray& text, JournalContents& contents, std::set<std::
     if (!j.is_object()) return;  // a torn last line
     if (j.contains("tmp")) {
         contents.temporaries.push_back(json_member_text(j, "tmp"));
+        const auto index = json_whole_number(j.value("i", json()), Fractions::reject);
+        if (index && j.contains("target")) contents.copy_targets[*index] = json_member_text(j, "target");
     } else if (j.contains("reported")) {
         for (std::int64_t index : since_mark) contents.reported[index] = true;
         since_mark.clear();
@@ -144,9 +146,13 @@ JournalContents read_journal(const QString& path) {
 
 JournalWriter::JournalWriter(const QString& path, AppendFile::Start start) : file_(path, start) {}
 
-void JournalWriter::temporary(const QString& path) {
+void JournalWriter::temporary(const QString& path, std::optional<std::int64_t> index, const QString& target) {
     json j;
     j["tmp"] = utf8(QDir::toNativeSeparators(path));
+    if (index) {
+        j["i"] = *index;
+        j["target"] = utf8(QDir::toNativeSeparators(target));
+    }
     file_.append(line(j));
 }
 

@@ -64,6 +64,9 @@ struct JournalEntry {
 /// original could not be deleted after all) the later line counts.
 struct JournalContents {
     std::vector<QString> temporaries;
+    /// Index → the final name a copy was going to; a kill after the rename
+    /// and before the outcome line leaves a finished copy there.
+    std::map<std::int64_t, QString> copy_targets;
     std::map<std::int64_t, JournalEntry> entries;
     /// Indices whose rows are in reports already written (a cancelled run
     /// writes its reports and manifest before it can be resumed).
@@ -83,8 +86,10 @@ class JournalWriter {
 public:
     JournalWriter(const QString& path, AppendFile::Start start);
 
-    /// Written before the temporary copy is created.
-    void temporary(const QString& path);
+    /// Written before the temporary copy is created; a sort run also names
+    /// the record and the final name the copy goes to.
+    void temporary(const QString& path, std::optional<std::int64_t> index = std::nullopt,
+                   const QString& target = {});
     /// With `durable` the line is on the disk before this returns: a move
     /// writes its line so before it deletes the original.
     void entry(const JournalEntry& entry, bool durable);

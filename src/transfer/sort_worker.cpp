@@ -239,8 +239,10 @@ private:
         if (cleaned_folders_.insert(folder).second) remove_abandoned_partial_copies(folder);
         const QString planned = planned_filename(record, request_.policies.rename_policy);
         const QString expected = QDir(folder).filePath(planned);
-        if (request_.resume_state)
+        if (request_.resume_state) {
+            if (auto copy = finished_copy_of_killed_run(record)) return settle(record, folder, *copy);
             if (auto done = handled_by_earlier_run(record, folder, expected, planned)) return {*done};
+        }
         if (request_.policies.only_new)
             if (auto identical = find_identical_in_target_folder(record.source, folder, cache_))
                 return {skipped(JournalOutcome::only_new_skipped, *identical,
@@ -286,6 +288,22 @@ private:
         return std::nullopt;
     }
 
+    /// The copy the interrupted run had renamed into place but not yet
+    /// written down: its name was free when chosen, so an identical file
+    /// there is that copy, and the record goes on from its verification.
+    std::optional<QString> finished_copy_of_killed_run(const MediaRecord& record) const {
+        const auto it = earlier_.copy_targets.find(current_index_);
+        if (it == earlier_.copy_targets.end()) return std::nullopt;
+        const QFileInfo copy(it->second), source(record.source);
+        if (!copy.isFile() || !source.isFile() || copy.size() != source.size()) return std::nullopt;
+        try {
+            if (sha256_file(it->second) != sha256_file(record.source)) return std::nullopt;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        return it->second;
+    }
+
     static JournalEntry skip_same_name(const SameNameResolution& resolution, const QString& planned) {
         const QString existing = resolution.existing_path.value_or(QString());
         JournalEntry e = skipped(JournalOutcome::duplicate_skipped, existing, resolution.skip_reason);
@@ -295,10 +313,15 @@ private:
 
     Outcome transfer(const MediaRecord& record, const QString& folder, const QString& target) {
         const QString temporary = new_temporary_path(folder);
-        journal_->temporary(temporary);
+        journal_->temporary(temporary, current_index_, target);
         // A move deletes the original, so its copy must be on the disk first.
         env_.files->copy_file(record.source, target, temporary, move_mode_);
         if (request_.policies.only_new || request_.resume_state) cache_.erase({folder, record.size_bytes});
+        return settle(record, folder, target);
+    }
+
+    /// Verifies a copy in place and finishes the record as a copy or a move.
+    Outcome settle(const MediaRecord& record, const QString& folder, const QString& target) {
         const VerificationResult check = verify_transferred_file(record.source, target, request_.policies.verify_policy);
         JournalEntry e;
         e.target = native(target);

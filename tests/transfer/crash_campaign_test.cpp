@@ -207,9 +207,9 @@ struct Campaign {
             EXPECT_LE(found[content], 1) << "never duplicated: " << path.toStdString();
             left_in_destination += found[content];
         }
-        // Only a copy finished but not yet written down when the run died
-        // may stay beside its original.
-        EXPECT_LE(left_in_destination, 1);
+        // Also the copy that was renamed into place but not yet written
+        // down when the run died: the resume finished its move.
+        EXPECT_EQ(left_in_destination, 0);
         check_common();
     }
 
