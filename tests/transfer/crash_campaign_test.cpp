@@ -154,9 +154,18 @@ struct Campaign {
         ::waitpid(child, nullptr, 0);
     }
 
+    /// Resumes the killed run. Without any state or report the run was
+    /// killed before it wrote its state, so before its first record: the
+    /// user starts it again.
     void resume() {
         const auto state = load_resume_state(destination);
-        if (!state) return;
+        if (!state) {
+            const QDir reports(QDir(destination).filePath("Arkistomo_raportit"));
+            if (reports.exists("kesken_oleva_ajo.json") || !reports.entryList({"jarjestely_*.csv"}).isEmpty()) return;
+            std::atomic<bool> cancel{false};
+            sort_worker(request(), cancel, [](SortEvent) {});
+            return;
+        }
         const ResumePlan plan = resume_plan(*state);
         SortRequest r;
         r.destination = destination;
