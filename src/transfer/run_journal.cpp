@@ -161,11 +161,11 @@ void JournalWriter::entry(const JournalEntry& entry, bool durable) {
     if (durable) file_.sync();
 }
 
-void JournalWriter::reported() {
+void JournalWriter::reported(bool durable) {
     json j;
     j["reported"] = true;
     file_.append(line(j));
-    file_.sync();
+    if (durable) file_.sync();
 }
 
 void remove_leftover_temporaries(const QString& destination) {

@@ -93,8 +93,11 @@ public:
     /// With `durable` the line is on the disk before this returns: a move
     /// writes its line so before it deletes the original.
     void entry(const JournalEntry& entry, bool durable);
-    /// Everything written so far is in written reports.
-    void reported();
+    /// Everything written so far is in written reports. `durable` when the
+    /// journal outlives the run (a cancelled run): a completed run deletes
+    /// it right after, and a flush there would make the system write out
+    /// every copy of the run at once.
+    void reported(bool durable);
 
     const QString& path() const { return file_.path(); }
 

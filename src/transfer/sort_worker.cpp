@@ -104,7 +104,7 @@ private:
         handle_records();
         write_reports();
         if (move_mode_ && result_->moved > 0) result_->manifest_path = write_move_manifest(destination_, manifest_);
-        journal_->reported();
+        journal_->reported(result_->cancelled);
         finish_state();
     }
 

@@ -36,7 +36,7 @@ TEST(RunJournal, ReadsBackWhatWasWrittenAndIgnoresATornLastLine) {
         moved.target_size = 1234;
         moved.target_sha256 = QString(64, 'a');
         writer.entry(moved, true);
-        writer.reported();
+        writer.reported(true);
         writer.entry(entry(1, JournalOutcome::copied), false);
     }
     QFile file(path);

@@ -146,7 +146,7 @@ TEST(LoadResumeState, AllHandledButUnreportedStaysResumable) {
     std::optional<json> loaded = load_resume_state(dir.path());
     ASSERT_TRUE(loaded);
     EXPECT_EQ((*loaded)["next_index"], 1);
-    JournalWriter(path, AppendFile::Start::keep).reported();
+    JournalWriter(path, AppendFile::Start::keep).reported(true);
     EXPECT_FALSE(load_resume_state(dir.path()));
 }
 
