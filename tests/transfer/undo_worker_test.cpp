@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace arkistomo {
@@ -107,6 +108,24 @@ TEST_F(UndoTest, LatestManifestSkipsFullyUndoneOnesAndDoesNotCreateTheReportFold
     EXPECT_EQ(find_latest_move_manifest(destination), older);
     write_file(QDir(destination).filePath("Arkistomo_raportit/siirto_rikki.json"), "{not json");
     EXPECT_EQ(find_latest_move_manifest(destination), older);
+}
+
+// Across file systems the file is copied back through a temporary copy in
+// the original folder; nothing of it may stay there, nor the undo's journal.
+TEST_F(UndoTest, AcrossFileSystemsLeavesNoTemporaryCopyBehind) {
+    QTemporaryDir other_disk(QStringLiteral("/dev/shm/arkistomo-XXXXXX"));
+    if (!other_disk.isValid()) GTEST_SKIP() << "no second file system";
+    ManifestEntry entry = moved("kaukana.jpg", "FAR");
+    entry.source = QDir(other_disk.path()).filePath("lahde/kaukana.jpg");
+    const QString path = write_move_manifest(destination, {entry});
+    const UndoDone done = undo(path);
+    EXPECT_EQ(done.restored, 1);
+    QFile restored(entry.source);
+    ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(restored.readAll(), "FAR");
+    EXPECT_FALSE(QFileInfo::exists(entry.target));
+    EXPECT_EQ(QDir(other_disk.path() + "/lahde").entryList(QDir::Files | QDir::Hidden), QStringList{"kaukana.jpg"});
+    EXPECT_FALSE(QFileInfo::exists(QDir(destination).filePath("Arkistomo_raportit/kesken_oleva_kumous.jsonl")));
 }
 
 }  // namespace
