@@ -13,9 +13,12 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <set>
 #endif
 
 namespace arkistomo {
@@ -87,6 +90,7 @@ public:
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     int get() const { return fd_; }
     /// Closes now so that a failing close (a late write error on network
     /// file systems) is reported, not lost.
@@ -147,9 +151,32 @@ void flush_folder_to_disk(const QString& folder) {
     fsync_or_throw(fd, folder);
 }
 
+void flush_files_and_names_to_disk(const std::vector<QString>& files) {
+    std::vector<Fd> open_files;
+    std::set<QString> folders;
+    open_files.reserve(files.size());
+    for (const QString& file : files) {
+        open_files.push_back(open_or_throw(file, O_RDONLY));
+        folders.insert(QFileInfo(file).absolutePath());
+#ifdef __linux__
+        // Start writing every file first, so that the flushes below mostly
+        // wait for writes already under way, and the first one commits the
+        // names of the whole group.
+        ::sync_file_range(open_files.back().get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) fsync_or_throw(open_files[i], files[i]);
+    for (const QString& folder : folders) flush_folder_to_disk(folder);
+}
+
 #else
 
 void flush_folder_to_disk(const QString&) {}
+
+void flush_files_and_names_to_disk(const std::vector<QString>& files) {
+    // Renames are written through; the content needs a flush per file.
+    for (const QString& file : files) flush_file_to_disk(file);
+}
 
 #endif
 

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace arkistomo {
 
@@ -21,6 +22,11 @@ void write_file_durably(const QString& path, const QByteArray& bytes);
 
 /// Flushes the content of an existing file to the disk.
 void flush_file_to_disk(const QString& path);
+
+/// Makes the content and the names of these files durable, as a group:
+/// the writes of all of them are started before the first flush is waited
+/// for, so a group costs about one disk flush instead of three per file.
+void flush_files_and_names_to_disk(const std::vector<QString>& files);
 
 /// Makes the entries of a folder (a rename into it) durable. Nothing to do
 /// on Windows, where renames are written through.

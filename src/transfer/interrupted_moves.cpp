@@ -2,8 +2,9 @@
 
 #include "common/error_text.h"
 #include "planning/file_hash.h"
+#include "platform/durable_file.h"
 #include "transfer/move_manifest.h"
-#include "transfer/report_row.h"
+#include "transfer/run_outcomes.h"
 
 #include <QFileInfo>
 
@@ -29,16 +30,15 @@ bool finish_interrupted_move(JournalEntry& entry, FileTransfer& files) {
     try {
         reason = keep_original_reason(entry);
         if (reason.isEmpty()) {
+            // The killed run may not have flushed the copy yet.
+            flush_files_and_names_to_disk({entry.target});
             files.remove_file(entry.source);
             return false;
         }
     } catch (const std::exception& error) {
         reason = error_text(error);
     }
-    entry.outcome = JournalOutcome::delete_failed;
-    entry.action = ACTION_ERROR;
-    entry.note = QStringLiteral("Varmennettu kopio onnistui, mutta alkuperäistä ei poistettu: ") + reason;
-    entry.failure = source.fileName() + QStringLiteral(": alkuperäisen poisto epäonnistui (") + reason + ')';
+    mark_original_kept(entry, entry.source, reason);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "transfer/report_row.h"
 
+#include <QFileInfo>
+
 namespace arkistomo {
 
 void apply_outcome(const JournalEntry& e, const MediaRecord& record, RunOutputs out) {
@@ -34,6 +36,14 @@ void apply_outcome(const JournalEntry& e, const MediaRecord& record, RunOutputs 
     }
     if (!e.failure.isEmpty()) r.failures << e.failure;
     out.rows.push_back(report_row(e.action, record, e.target, e.note, e.target_name, e.verification));
+}
+
+void mark_original_kept(JournalEntry& e, const QString& source_path, const QString& reason) {
+    e.outcome = JournalOutcome::delete_failed;
+    e.action = ACTION_ERROR;
+    e.source.clear();
+    e.note = QStringLiteral("Varmennettu kopio onnistui, mutta alkuperäistä ei poistettu: ") + reason;
+    e.failure = QFileInfo(source_path).fileName() + QStringLiteral(": alkuperäisen poisto epäonnistui (") + reason + ')';
 }
 
 }  // namespace arkistomo

@@ -25,4 +25,7 @@ struct RunOutputs {
 
 void apply_outcome(const JournalEntry& entry, const MediaRecord& record, RunOutputs outputs);
 
+/// Turns a move into a verified copy whose original was kept, for `reason`.
+void mark_original_kept(JournalEntry& entry, const QString& source_path, const QString& reason);
+
 }  // namespace arkistomo

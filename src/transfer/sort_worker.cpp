@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -64,7 +65,23 @@ QString absolute_source(const QString& text) {
 struct Outcome {
     JournalEntry entry;
     bool journaled = false;
+    bool delete_source = false;  ///< a verified move whose original goes with the next group
 };
+
+/// A handled record whose row waits for its group: rows keep record order.
+struct Pending {
+    const MediaRecord* record;
+    JournalEntry entry;
+    bool delete_source;
+};
+
+// A move run deletes originals in groups: the copies, their names and the
+// journal lines of a whole group reach the disk with one flush, instead of
+// three flushes per file. The group closes after this many files, bytes or
+// seconds, and before a cancel is honoured.
+constexpr std::size_t GROUP_FILES = 100;
+constexpr std::int64_t GROUP_BYTES = 256LL << 20;
+constexpr std::chrono::milliseconds GROUP_TIME{1000};
 
 class SortRun {
 public:
@@ -198,6 +215,7 @@ private:
                 result_->cancelled = true;
                 break;
             }
+            if (group_full()) finish_group();
             const std::int64_t index = request_.record_indices.empty()
                                            ? request_.resume_offset + static_cast<std::int64_t>(i)
                                            : request_.record_indices[i];
@@ -209,10 +227,58 @@ private:
             current_index_ = index;
             Outcome outcome = handle_guarded(record, index);
             if (!outcome.journaled) journal_->entry(outcome.entry, false);
-            apply_outcome(outcome.entry, record, outputs());
             next_index_ = index + 1;
+            add_to_group(record, std::move(outcome));
+            if (!move_mode_) finish_group();
+        }
+        finish_group();
+    }
+
+    void add_to_group(const MediaRecord& record, Outcome outcome) {
+        if (group_.empty()) group_started_ = std::chrono::steady_clock::now();
+        if (outcome.delete_source) {
+            group_copies_.push_back(outcome.entry.target);
+            group_bytes_ += outcome.entry.target_size;
+        }
+        group_.push_back({&record, std::move(outcome.entry), outcome.delete_source});
+    }
+
+    bool group_full() const {
+        return !group_.empty() && (group_.size() >= GROUP_FILES || group_bytes_ >= GROUP_BYTES ||
+                                   std::chrono::steady_clock::now() - group_started_ >= GROUP_TIME);
+    }
+
+    /// Makes the group's copies durable, deletes their originals and adds
+    /// the group's rows in record order.
+    void finish_group() {
+        std::optional<QString> flush_error;
+        if (!group_copies_.empty()) {
+            group_copies_.push_back(journal_->path());
+            try {
+                flush_files_and_names_to_disk(group_copies_);
+            } catch (const std::exception& error) {
+                flush_error = error_text(error);
+            }
+        }
+        for (Pending& pending : group_) {
+            if (pending.delete_source) delete_original(pending, flush_error);
+            apply_outcome(pending.entry, *pending.record, outputs());
             ++handled_;
             post_progress();
+        }
+        group_.clear();
+        group_copies_.clear();
+        group_bytes_ = 0;
+    }
+
+    void delete_original(Pending& pending, const std::optional<QString>& flush_error) {
+        try {
+            if (flush_error) throw std::runtime_error(flush_error->toStdString());
+            env_.files->remove_file(pending.record->source);
+        } catch (const std::exception& error) {
+            // The written "moved" line is superseded by this one.
+            mark_original_kept(pending.entry, pending.record->source, flush_error.value_or(error_text(error)));
+            journal_->entry(pending.entry, false);
         }
     }
 
@@ -240,7 +306,7 @@ private:
         const QString planned = planned_filename(record, request_.policies.rename_policy);
         const QString expected = QDir(folder).filePath(planned);
         if (request_.resume_state) {
-            if (auto copy = finished_copy_of_killed_run(record)) return settle(record, folder, *copy);
+            if (auto copy = finished_copy_of_killed_run(record)) return settle(record, *copy);
             if (auto done = handled_by_earlier_run(record, folder, expected, planned)) return {*done};
         }
         if (request_.policies.only_new)
@@ -314,14 +380,14 @@ private:
     Outcome transfer(const MediaRecord& record, const QString& folder, const QString& target) {
         const QString temporary = new_temporary_path(folder);
         journal_->temporary(temporary, current_index_, target);
-        // A move deletes the original, so its copy must be on the disk first.
-        env_.files->copy_file(record.source, target, temporary, move_mode_);
+        // A move's copy reaches the disk with its group, before any original goes.
+        env_.files->copy_file(record.source, target, temporary, false);
         if (request_.policies.only_new || request_.resume_state) cache_.erase({folder, record.size_bytes});
-        return settle(record, folder, target);
+        return settle(record, target);
     }
 
     /// Verifies a copy in place and finishes the record as a copy or a move.
-    Outcome settle(const MediaRecord& record, const QString& folder, const QString& target) {
+    Outcome settle(const MediaRecord& record, const QString& target) {
         const VerificationResult check = verify_transferred_file(record.source, target, request_.policies.verify_policy);
         JournalEntry e;
         e.target = native(target);
@@ -339,38 +405,28 @@ private:
             e.action = ACTION_COPIED;
             return {e};
         }
-        return finish_move(record, folder, std::move(e));
+        return finish_move(record, std::move(e));
     }
 
-    Outcome finish_move(const MediaRecord& record, const QString& folder, JournalEntry e) {
+    /// A verified move: written down with its digest and size, its original
+    /// deleted with its group.
+    Outcome finish_move(const MediaRecord& record, JournalEntry e) {
         e.index = current_index_;
         e.outcome = JournalOutcome::moved;
         e.action = ACTION_MOVED;
         e.source = native(record.source);
-        bool journaled = false;
         try {
             e.target_sha256 = sha256_file(e.target);
             const QFileInfo info(e.target);
             if (!info.exists()) throw std::runtime_error(QStringLiteral("kopio puuttuu: %1").arg(e.target).toStdString());
             e.target_size = info.size();
-            flush_folder_to_disk(folder);
-            // On the disk before the original goes, so that a kill right
-            // after the delete still leaves the move in a manifest.
-            e.at = journal_time();
-            journal_->entry(e, true);
-            journaled = true;
-            env_.files->remove_file(record.source);
         } catch (const std::exception& error) {
-            const QString text = error_text(error);
-            e.outcome = JournalOutcome::delete_failed;
-            e.action = ACTION_ERROR;
-            e.source.clear();
-            e.note = QStringLiteral("Varmennettu kopio onnistui, mutta alkuperäistä ei poistettu: ") + text;
-            e.failure = file_name(record.source) + QStringLiteral(": alkuperäisen poisto epäonnistui (") + text + ')';
-            // A written "moved" line is superseded by this one.
-            return {e, false};
+            mark_original_kept(e, record.source, error_text(error));
+            return {e};
         }
-        return {e, journaled};
+        e.at = journal_time();
+        journal_->entry(e, false);
+        return {e, true, true};
     }
 
     void write_reports() {
@@ -442,6 +498,10 @@ private:
     JournalContents earlier_;  ///< what an interrupted run wrote down (resumed runs)
     std::int64_t next_index_ = 0;
     std::int64_t current_index_ = 0;
+    std::vector<Pending> group_;
+    std::vector<QString> group_copies_;
+    std::int64_t group_bytes_ = 0;
+    std::chrono::steady_clock::time_point group_started_;
     int total_ = 0;
     int handled_ = 0;
 };

@@ -26,7 +26,9 @@ using test::write_file;
 struct FaultyTransfer : FileTransfer {
     QStringList fail_copy_of;    // source file names
     QStringList fail_remove_of;  // source file names
+    std::function<void(const QString&)> on_copy;
     void copy_file(const QString& s, const QString& t, const QString& tmp, bool durable) override {
+        if (on_copy) on_copy(QFileInfo(s).fileName());
         if (fail_copy_of.contains(QFileInfo(s).fileName())) throw std::system_error(ENOSPC, std::system_category());
         real_file_transfer().copy_file(s, t, tmp, durable);
     }
@@ -407,9 +409,9 @@ TEST_F(SortRunTest, ResumeAfterCancelNeitherRetriesFailuresNorRepeatsReportedMov
     MediaRecord moved = record("moved.jpg", "MMMM");
     MediaRecord todo = record("todo.jpg", "TTTT");
     faulty.fail_copy_of = {"locked.jpg"};
-    RunLog first;
-    first.on_progress = [&](const SortProgress& p) { cancel = p.handled == 2; };
-    first = run(request({locked, moved, todo}, "move"), first);
+    faulty.on_copy = [&](const QString& name) { cancel = cancel || name == "moved.jpg"; };
+    RunLog first = run(request({locked, moved, todo}, "move"));
+    faulty.on_copy = nullptr;
     ASSERT_TRUE(first.result && first.result->cancelled);
     ASSERT_TRUE(first.result->manifest_path);
     faulty.fail_copy_of.clear();
