@@ -90,7 +90,6 @@ public:
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     int get() const { return fd_; }
     /// Closes now so that a failing close (a late write error on network
     /// file systems) is reported, not lost.
@@ -151,23 +150,36 @@ void flush_folder_to_disk(const QString& folder) {
     fsync_or_throw(fd, folder);
 }
 
-void flush_files_and_names_to_disk(const std::vector<QString>& files) {
-    std::vector<Fd> open_files;
-    std::set<QString> folders;
-    open_files.reserve(files.size());
-    for (const QString& file : files) {
-        open_files.push_back(open_or_throw(file, O_RDONLY));
-        folders.insert(QFileInfo(file).absolutePath());
 #ifdef __linux__
-        // Start writing every file first, so that the flushes below mostly
-        // wait for writes already under way, and the first one commits the
-        // names of the whole group.
-        ::sync_file_range(open_files.back().get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
+
+void flush_files_and_names_to_disk(const std::vector<QString>& files) {
+    // One syncfs per file system writes out and commits everything at once;
+    // a flush per file would each wait for a commit of its own. Linux
+    // reports write-back errors through syncfs since 5.8.
+    std::map<dev_t, QString> file_systems;
+    for (const QString& file : files) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(file).constData(), &st) != 0) throw_errno(errno, file);
+        file_systems.emplace(st.st_dev, file);
     }
-    for (std::size_t i = 0; i < files.size(); ++i) fsync_or_throw(open_files[i], files[i]);
+    for (const auto& [device, file] : file_systems) {
+        Fd fd = open_or_throw(file, O_RDONLY);
+        if (::syncfs(fd.get()) != 0) throw_errno(errno, file);
+    }
+}
+
+#else
+
+void flush_files_and_names_to_disk(const std::vector<QString>& files) {
+    std::set<QString> folders;
+    for (const QString& file : files) {
+        flush_file_to_disk(file);
+        folders.insert(QFileInfo(file).absolutePath());
+    }
     for (const QString& folder : folders) flush_folder_to_disk(folder);
 }
+
+#endif
 
 #else
 

@@ -23,9 +23,11 @@ void write_file_durably(const QString& path, const QByteArray& bytes);
 /// Flushes the content of an existing file to the disk.
 void flush_file_to_disk(const QString& path);
 
-/// Makes the content and the names of these files durable, as a group:
-/// the writes of all of them are started before the first flush is waited
-/// for, so a group costs about one disk flush instead of three per file.
+/// Makes the content and the names of these files durable, as a group: on
+/// Linux one syncfs per file system holding them (everything written there
+/// reaches the disk, as `sync` would do), elsewhere a flush of each file
+/// and each folder. A group then costs about one disk commit instead of
+/// three per file.
 void flush_files_and_names_to_disk(const std::vector<QString>& files);
 
 /// Makes the entries of a folder (a rename into it) durable. Nothing to do
