@@ -31,15 +31,7 @@ int resume_command(const CommandLine& command) {
         return EXIT_DONE;
     }
     if (!ask_yes_no(resume_question(plan), command.assume_yes)) return EXIT_REFUSED;
-    SortRequest request;
-    request.destination = destination;
-    request.mode = plan.mode;
-    request.policies = plan.policies;
-    request.records = plan.records;
-    request.record_indices = plan.record_indices;
-    request.resume_state = plan.state;
-    request.resume_offset = plan.next_index;
-    request.run_source = plan.stored_source;
+    const SortRequest request = resume_request(plan, destination);
     CommandLine settings = command;
     settings.positional = {plan.stored_source, destination};
     settings.mode = plan.mode;

@@ -55,6 +55,19 @@ ResumePlan resume_plan(const nlohmann::ordered_json& state) {
     return plan;
 }
 
+SortRequest resume_request(const ResumePlan& plan, const QString& destination) {
+    SortRequest request;
+    request.destination = destination;
+    request.mode = plan.mode;
+    request.policies = plan.policies;
+    request.records = plan.records;
+    request.record_indices = plan.record_indices;
+    request.resume_state = plan.state;
+    request.resume_offset = plan.next_index;
+    request.run_source = plan.stored_source;
+    return request;
+}
+
 QString resume_offer_text(const nlohmann::ordered_json& state) {
     return QStringLiteral("Keskeytynyt ajo löytyi: %1 tiedostoa voidaan jatkaa turvallisesti.")
         .arg(format_number(remaining(state)));

@@ -26,6 +26,9 @@ struct ResumePlan {
 /// The plan for a resumable state (as given by load_resume_state).
 ResumePlan resume_plan(const nlohmann::ordered_json& state);
 
+/// The sort run that continues the plan in the destination.
+SortRequest resume_request(const ResumePlan& plan, const QString& destination);
+
 /// The start-up status line that offers a stored run.
 QString resume_offer_text(const nlohmann::ordered_json& state);
 

@@ -166,16 +166,7 @@ struct Campaign {
             sort_worker(request(), cancel, [](SortEvent) {});
             return;
         }
-        const ResumePlan plan = resume_plan(*state);
-        SortRequest r;
-        r.destination = destination;
-        r.mode = plan.mode;
-        r.policies = plan.policies;
-        r.records = plan.records;
-        r.record_indices = plan.record_indices;
-        r.resume_state = plan.state;
-        r.resume_offset = plan.next_index;
-        r.run_source = plan.stored_source;
+        const SortRequest r = resume_request(resume_plan(*state), destination);
         std::atomic<bool> cancel{false};
         bool done = false;
         sort_worker(r, cancel, [&](SortEvent e) { done = done || std::holds_alternative<SortDone>(e); });
