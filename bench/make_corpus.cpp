@@ -1,7 +1,7 @@
 // Makes a mixed test corpus of N media files for the scan and sort
 // benchmarks:
 //
-//   build-rel/bench/make_corpus N FOLDER
+//   build-rel/bench/make_corpus N FOLDER [--video-every K]
 //
 // The folder is created (it must not exist yet or must be empty). The mix,
 // per 200 files, roughly:
@@ -11,7 +11,9 @@
 //    45  RAW+JPG+XMP groups (15 groups; the .CR2 bytes are fake)
 //     1  short MP4 video made by ffmpeg with a creation_time tag
 //     2  non-media files (Thumbs.db, notes.txt) that the walk must skip
-// spread over nested folders two to four levels deep, a hundred files or
+// With --video-every K, every K-th file is a video instead (K = 10: a
+// phone library), the rest keeping the mix above.
+// Spread over nested folders two to four levels deep, a hundred files or
 // so to a folder, camera counters that wrap at 9999 (so names repeat in
 // large corpora, as on real cards).
 //
@@ -251,7 +253,7 @@ QString folder_for(int block) {
     return folder;
 }
 
-bool make_one(Writer& w, const Templates& t, int i, int& counter, int& made) {
+bool make_one(Writer& w, const Templates& t, int i, int& counter, int& made, int video_every) {
     const QString dir = folder_for(made / 100) + QLatin1Char('/');
     const Stamp s = stamp_for(i);
     const QByteArray exif_date = format_stamp(s, ":", " ", ":").toLatin1();
@@ -263,7 +265,10 @@ bool make_one(Writer& w, const Templates& t, int i, int& counter, int& made) {
         return QStringLiteral("%1%2").arg(QString::fromLatin1(c.prefix)).arg(counter % 10000, 4, 10, QLatin1Char('0'));
     };
     auto count = [&](const char* kind, int n) { w.counts[kind] += n; made += n; return true; };
-    if (slot == 0 && !t.videos.empty()) {
+    // Counted against the files made so far, as groups add three at once.
+    const bool video =
+        video_every > 0 ? w.counts[QStringLiteral("video (MP4)")] * video_every <= made : slot == 0;
+    if (video && !t.videos.empty()) {
         const QString name = (i / 200) % 2 ? QStringLiteral("VID_%1.mp4").arg(compact)
                                            : QStringLiteral("MVI_%1.MP4").arg(counter++ % 10000, 4, 10, QLatin1Char('0'));
         return w.put(dir + name, t.videos[(i / 200) % t.videos.size()]) && count("video (MP4)", 1);
@@ -297,10 +302,13 @@ bool make_one(Writer& w, const Templates& t, int i, int& counter, int& made) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 3 || std::atoi(argv[1]) <= 0) {
-        std::fprintf(stderr, "usage: make_corpus N FOLDER\n");
+    const bool with_option =
+        argc == 5 && QByteArray(argv[3]) == "--video-every" && std::atoi(argv[4]) > 0;
+    if ((argc != 3 && !with_option) || std::atoi(argv[1]) <= 0) {
+        std::fprintf(stderr, "usage: make_corpus N FOLDER [--video-every K]\n");
         return 2;
     }
+    const int video_every = with_option ? std::atoi(argv[4]) : 0;
     const int wanted = std::atoi(argv[1]);
     const QString root = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
     if (QDir(root).exists() && !QDir(root).isEmpty()) {
@@ -327,7 +335,7 @@ int main(int argc, char** argv) {
     Writer writer(root);
     int counter = 0, made = 0;
     for (int i = 0; made < wanted; ++i)
-        if (!make_one(writer, t, i, counter, made)) {
+        if (!make_one(writer, t, i, counter, made, video_every)) {
             std::fprintf(stderr, "could not write into %s\n", qPrintable(root));
             return 1;
         }

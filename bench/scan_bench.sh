@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Scan speed: `arkistomo-cli preview` on a mixed corpus of N files, beside
-# exiftool reading the same tags from the same files.
+# exiftool reading the same tags from the same files. Each size is measured
+# with two mixes: the camera mix of make_corpus (about one video in 230
+# files) and a phone library's (one video in ten, --video-every 10).
 #
 #   bench/scan_bench.sh [N ...]          (default: 2000 20000)
 #
 # Environment: BUILD (default build-rel), WORK (default /tmp/arkistomo_bench),
-# RUNS (measured runs, default 3), KEEP=1 keeps the corpora.
+# RUNS (measured runs, default 3), KEEP=1 keeps the corpora, MIXES (default
+# "camera phone").
 #
 # Warm cache: every command runs once untimed first, then RUNS times; the
 # median is reported. Dropping the page cache needs root on the host, so
@@ -16,6 +19,8 @@ source "$(dirname "$0")/bench_lib.sh"
 
 SIZES=("$@")
 [[ ${#SIZES[@]} -gt 0 ]] || SIZES=(2000 20000)
+read -r -a MIX_NAMES <<<"${MIXES:-camera phone}"
+mix_options() { [[ $1 == phone ]] && echo "--video-every 10" || true; }
 WORK=${WORK:-/tmp/arkistomo_bench}
 RUNS=${RUNS:-3}
 ensure_build
@@ -41,15 +46,18 @@ echo
 
 rows=()
 for n in "${SIZES[@]}"; do
-    src="$WORK/scan_src_$n" dst="$WORK/scan_dst_$n"
+  for mix in "${MIX_NAMES[@]}"; do
+    src="$WORK/scan_src_${n}_$mix" dst="$WORK/scan_dst_${n}_$mix"
     rm -rf "$src" "$dst"
     mkdir -p "$dst"
-    echo "== N = $n"
-    "$MAKE_CORPUS" "$n" "$src"
+    echo "== N = $n, $mix mix"
+    # shellcheck disable=SC2046
+    "$MAKE_CORPUS" "$n" "$src" $(mix_options "$mix")
     log="$WORK/preview_$n.log"
     RUN_LOG=$log time_once "$CLI" preview "$src" "$dst" --yes >/dev/null
     found=$(sed -n 's/^Löydetty: \(.*\) tiedostoa.*/\1/p' "$log" | tr -cd '0-9')
     echo "preview: $(head -1 "$log")"
+    echo "         $(sed -n 2p "$log")"
 
     ark=$(measure "$CLI" preview "$src" "$dst" --yes)
     ark_s=${ark%% *}
@@ -64,13 +72,14 @@ for n in "${SIZES[@]}"; do
         echo "exiftool ${EXIFTOOL_ARGS[*]}: $exif s"
     fi
     rate=$(awk -v f="$found" -v s="$ark_s" 'BEGIN { printf "%.0f", f / s }')
-    rows+=("$(printf '%7s | %7s | %10s | %9s | %10s | %18s' "$n" "$found" "$ark_s" "$rate" "$exif_s" "$rel")")
+    rows+=("$(printf '%7s | %6s | %7s | %10s | %9s | %10s | %18s' "$n" "$mix" "$found" "$ark_s" "$rate" "$exif_s" "$rel")")
     [[ ${KEEP:-0} == 1 ]] || rm -rf "$src" "$dst" "$log"
     echo
+  done
 done
 
 echo "Scan (warm cache, median of $RUNS runs)"
-printf '%7s | %7s | %10s | %9s | %10s | %18s\n' "files" "media" "preview s" "files/s" "exiftool s" "exiftool/arkistomo"
+printf '%7s | %6s | %7s | %10s | %9s | %10s | %18s\n' "files" "mix" "media" "preview s" "files/s" "exiftool s" "exiftool/arkistomo"
 for row in "${rows[@]}"; do echo "$row"; done
 echo "goal: exiftool/arkistomo >= 10"
 machine_line

@@ -113,7 +113,7 @@ bench_set() {
     local set=$1 src=$2
     echo "== $set: $(find "$src" -type f | wc -l) files, $(du -sh "$src" | cut -f1)"
     warm "$src"
-    mkdir -p "$WORK/warm_dst"  # an untimed preview warms ffprobe and the libraries too
+    mkdir -p "$WORK/warm_dst"  # an untimed preview warms the libraries too
     "$CLI" preview "$src" "$WORK/warm_dst" --yes >/dev/null 2>&1 || true
     rm -rf "$WORK/warm_dst"
     local out
@@ -124,7 +124,7 @@ bench_set() {
     out=$(cmd_measure cp_sync "$src"); echo "cp -a + sync:              $out"; R[$set:cp_sync]=$out
     out=$(cmd_measure cp_sha "$src"); echo "cp -a + openssl sha256 x2: $out"; R[$set:cp_sha]=$out
     if [[ $set == small ]]; then
-        # Each video costs one ffprobe process; this shows the rest alone.
+        # The videos' share of the whole: this shows the rest alone.
         out=$(ark_measure size_mtime "$src" --no-include-videos)
         echo "  same, --no-include-videos:                   $out"
         R[$set:ark_novideo]=$out

@@ -82,7 +82,7 @@ std::optional<JpegHeader> read_jpeg_header(QIODevice& in) {
             keep_exif(in.read(payload), header);
             continue;
         }
-        if (!in.seek(in.pos() + payload)) return std::nullopt;
+        if (in.skip(payload) != payload) return std::nullopt;
     }
 }
 

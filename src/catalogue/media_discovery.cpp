@@ -143,6 +143,11 @@ QString media_group_key(const QString& path) {
     return casefold(resolved_path(stem).value_or(QDir::toNativeSeparators(stem)));
 }
 
+QString media_group_key_resolved(const QString& path) {
+    const qsizetype dot = extension_start(path);
+    return casefold(QDir::toNativeSeparators(dot < 0 ? path : path.left(dot)));
+}
+
 std::optional<QString> resolved_path(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
     QString existing = QDir::fromNativeSeparators(path);

@@ -55,6 +55,11 @@ QString media_type_for_path(const QString& path);
 /// Never fails.
 QString media_group_key(const QString& path);
 
+/// The same key for a path whose folders are already resolved, as are those
+/// of every path iter_media_files yields, worked out without asking the
+/// file system (resolving costs a scan more than reading a photo's header).
+QString media_group_key_resolved(const QString& path);
+
 /// The path made absolute with links resolved, native separators. The path
 /// need not exist: the part that exists is resolved and the rest appended as
 /// written (with "." and ".." applied). Nothing when it cannot be resolved

@@ -32,26 +32,29 @@ public:
     std::shared_ptr<ScanResult> run() {
         collect();
         result_->total_media = static_cast<int>(paths_.size());
+        // Videos are read in-process, but only where ffprobe is installed:
+        // decided once per scan, as if it ran.
         const QString ffprobe = environment_.find_ffprobe ? environment_.find_ffprobe() : get_ffprobe_path();
         result_->ffprobe_available = !ffprobe.isEmpty();
         count_names();
-        std::vector<MediaRecord> records = examine_all(ffprobe);
+        std::vector<MediaRecord> records = examine_all();
         pair_groups(records);
         for (MediaRecord& record : records) finish(std::move(record));
         return result_;
     }
 
 private:
-    // Files are examined a few at a time, because a video probe spends most
-    // of its time waiting; records, counters and events still follow the
-    // enumeration order exactly. The look-ahead watches the cancel flag too,
-    // so a cancelled scan starts nothing new and its running probes give up.
-    std::vector<MediaRecord> examine_all(const QString& ffprobe) {
-        // Videos are sparse among photos, so the look-ahead must reach far
-        // enough for two probes to overlap; a record ahead costs little.
+    // Files are examined a few at a time, because reading a header spends
+    // much of its time waiting on the disk (a network share above all);
+    // records, counters and events still follow the enumeration order
+    // exactly. The look-ahead watches the cancel flag too, so a cancelled
+    // scan starts nothing new and its running reads give up.
+    std::vector<MediaRecord> examine_all() {
+        // A slow file (a large video on a share) should not stall the others,
+        // so the look-ahead reaches far; a record ahead costs little.
         const unsigned threads = std::clamp(2 * std::thread::hardware_concurrency(), 2u, 8u);
         OrderedParallelMap<MediaRecord> examined(
-            paths_.size(), [&](std::size_t i) { return examine(paths_[i], ffprobe); }, threads, 512,
+            paths_.size(), [&](std::size_t i) { return examine(paths_[i]); }, threads, 512,
             &cancel_);
         std::vector<MediaRecord> records;
         records.reserve(paths_.size());
@@ -89,12 +92,15 @@ private:
     }
 
     // Reads one file; touches no shared state, so several run at once.
-    MediaRecord examine(const QString& path, const QString& ffprobe) const {
-        MediaRecord record{path, media_type_for_path(path), std::nullopt, DATE_SOURCE_MISSING, QString()};
+    MediaRecord examine(const QString& path) const {
+        MediaRecord record;
+        record.source = path;
+        record.media_type = media_type_for_path(path);
+        record.date_source = DATE_SOURCE_MISSING;
         if (!is_exact_path(path)) return unusable_name(std::move(record));
         QFileInfo info(path);
         if (info.exists()) record.size_bytes = info.size();
-        read_metadata(record, ffprobe);
+        read_metadata(record);
         const DeviceName device = resolve_device_name(
             record.device_raw, path, options_.default_device, options_.device_aliases);
         record.device_name = device.device_name;
@@ -106,7 +112,9 @@ private:
         if (record.capture_date && is_suspicious_date(record.capture_date))
             record.add_issue(ISSUE_SUSPICIOUS_DATE);
         if (name_counts_.value(info.fileName().toLower()) > 1) record.add_issue(ISSUE_DUPLICATE_NAME);
-        record.group_key = media_group_key(path);
+        // The walk gives paths below the resolved source, so the key needs
+        // no resolving of its own.
+        record.group_key = media_group_key_resolved(path);
         return record;
     }
 
@@ -125,9 +133,10 @@ private:
         return record.has_issue(ISSUE_UNUSABLE_NAME);
     }
 
-    void read_metadata(MediaRecord& record, const QString& ffprobe) const {
+    void read_metadata(MediaRecord& record) const {
         if (record.media_type == MEDIA_IMAGE) read_image(record);
-        else if (record.media_type == MEDIA_VIDEO) read_video(record, ffprobe);
+        else if (record.media_type == MEDIA_VIDEO)
+            read_video(record);
     }
 
     static bool is_heic(const MediaRecord& record) {
@@ -149,15 +158,14 @@ private:
             record.add_issue(ISSUE_SMALL_IMAGE);
     }
 
-    void read_video(MediaRecord& record, const QString& ffprobe) const {
-        if (ffprobe.isEmpty()) {
+    void read_video(MediaRecord& record) const {
+        if (!result_->ffprobe_available) {
             record.add_issue(ISSUE_FFPROBE_MISSING);
             return;
         }
-        VideoMetadata meta =
-            environment_.probe_video
-                ? environment_.probe_video(record.source, cancel_)
-                : get_video_metadata(record.source, ffprobe, FFPROBE_TIMEOUT, &cancel_);
+        VideoMetadata meta = environment_.probe_video
+                                 ? environment_.probe_video(record.source, cancel_)
+                                 : get_video_metadata(record.source, FFPROBE_TIMEOUT, &cancel_);
         record.device_raw = meta.device;
         if (meta.capture_date) {
             record.capture_date = meta.capture_date;

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QProcess>
 #include <QtEndian>
 #include <cstdio>
 #include <exiv2/exiv2.hpp>
@@ -242,13 +241,7 @@ TEST(ImageMetadata, AVideoNamedAsAnImageIsUnreadable) {
     if (!test::have_program(QStringLiteral("ffmpeg"))) GTEST_SKIP() << "ffmpeg not installed";
     TempFolder dir;
     const QString video = dir.file(QStringLiteral("video.mov"));
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
-                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  QStringLiteral("color=c=black:s=64x64:d=0.2"), QStringLiteral("-c:v"),
-                  QStringLiteral("mpeg4"), video});
-    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    ASSERT_TRUE(test::make_video(video));
     const QString named_jpg = dir.file(QStringLiteral("video.jpg"));
     const QString named_heic = dir.file(QStringLiteral("video.heic"));
     ASSERT_TRUE(QFile::copy(video, named_jpg));

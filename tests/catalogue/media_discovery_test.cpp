@@ -146,6 +146,26 @@ TEST(MediaGroupKey, NeverFails) {
     EXPECT_EQ(media_group_key(QString()), QString());
 }
 
+#ifndef Q_OS_WIN
+// The scan takes the key from the walk's paths without resolving them again;
+// for every path the walk yields it must be the key itself.
+TEST(MediaGroupKey, TheWalksPathsNeedNoResolving) {
+    TempFolder temp;
+    for (const char* name : {"Kuvat/IMG_0001.CR2", "Kuvat/img_0001.JPG", "Kuvat/Vanhat/STRASSE.jpg",
+                             "Kuvat/.piilo.xmp", "Kuvat/a.b.c.jpg", "Kuvat/IMG_0002.CR2.xmp"})
+        touch(temp.file(u8(name)));
+    make_link(temp.file("Kuvat"), temp.file("linkki"));
+    QStringList paths;
+    iter_media_files(temp.file("linkki"), temp.file("kohde"), true, {}, [&](const QString& path) {
+        paths << path;
+        return true;
+    });
+    ASSERT_EQ(paths.size(), 6);
+    for (const QString& path : paths)
+        EXPECT_EQ(media_group_key_resolved(path), media_group_key(path)) << path.toStdString();
+}
+#endif
+
 // --- Resolving and is_inside ------------------------------------------------
 
 TEST(ResolvedPath, ResolvesWhatExistsAndKeepsTheRest) {

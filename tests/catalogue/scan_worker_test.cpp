@@ -244,6 +244,26 @@ TEST_F(ScanWorker, CancelEndsPromptlyWhileProbesHang) {
     EXPECT_LE(started_after_cancel.load(), 8);
 }
 
+// Where ffprobe is found, videos are read in-process as it would read them;
+// the program itself is never run (here it does not even exist).
+TEST_F(ScanWorker, VideosAreReadInProcessWhereFfprobeIsFound) {
+    if (!test::have_program("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    ASSERT_TRUE(test::make_video(
+        src("VID_0001.mp4"), {"-metadata", "creation_time=2024-06-23T11:28:55Z", "-metadata",
+                              "com.android.manufacturer=Google", "-metadata",
+                              "com.android.model=Pixel 7 Pro", "-movflags", "use_metadata_tags"}));
+    write_file(src("rikki.mp4"), "ei videota");
+    auto result = scan(ScanEnvironment{[] { return QString("/ei/ole/ffprobe"); }}).result();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->ffprobe_available);
+    const MediaRecord& video = find(*result, "VID_0001.mp4");
+    EXPECT_EQ(video.capture_date, LocalDateTime::from_parts(2024, 6, 23, 11, 28, 55));
+    EXPECT_EQ(video.date_source, DATE_SOURCE_VIDEO);
+    EXPECT_EQ(video.device_name, "Google Pixel 7 Pro");
+    EXPECT_TRUE(find(*result, "rikki.mp4").has_issue(ISSUE_VIDEO_METADATA));
+    EXPECT_EQ(result->video_metadata_count, 1);
+}
+
 TEST_F(ScanWorker, EmptySourceGivesTheShortSummary) {
     auto result = scan().result();
     ASSERT_TRUE(result);

@@ -1,12 +1,14 @@
 #include "support/fixtures.h"
 
+#include <libheif/heif.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QStandardPaths>
 #include <exiv2/exiv2.hpp>
-#include <libheif/heif.h>
 #include <stdexcept>
 
 namespace arkistomo::test {
@@ -114,6 +116,18 @@ QByteArray jpeg_segment(unsigned char marker, const QByteArray& payload) {
     segment.append(static_cast<char>(marker));
     segment.append(static_cast<char>(length >> 8)).append(static_cast<char>(length & 0xff));
     return segment + payload;
+}
+
+bool make_video(const QString& path, const QStringList& extra, const QString& codec,
+                double seconds) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                             QStringLiteral("testsrc=s=160x120:d=%1").arg(seconds), "-c:v", codec} +
+                     extra + QStringList{path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+           ffmpeg.exitCode() == 0;
 }
 
 bool have_program(const QString& name) {

@@ -3,6 +3,7 @@
 // HEIC files and plain files.
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <map>
 #include <string>
@@ -34,6 +35,11 @@ void make_png(const QString& path, int width = 320, int height = 240, const Exif
 bool make_heic(const QString& path, int width, int height, const ExifTags& exif);
 /// A JPEG marker segment: 0xFF, the marker, the big-endian length, the payload.
 QByteArray jpeg_segment(unsigned char marker, const QByteArray& payload);
+/// A short video made by ffmpeg: `seconds` of a test picture encoded with
+/// `codec`, the further arguments (metadata, container options) before the
+/// path. False when ffmpeg is missing or fails.
+bool make_video(const QString& path, const QStringList& extra = {}, const QString& codec = "mpeg4",
+                double seconds = 0.2);
 /// True when a program is on the executable search path.
 bool have_program(const QString& name);
 
