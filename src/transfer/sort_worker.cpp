@@ -187,6 +187,8 @@ private:
 
     QString skip_note(const MediaRecord& record) const {
         if (request_.test_run) return QStringLiteral("Testiin ei valittu");
+        // Not the user's choice: a name that cannot be opened faithfully.
+        if (record.has_issue(ISSUE_UNUSABLE_NAME)) return ISSUE_UNUSABLE_NAME;
         if (record.excluded_from_run) return QStringLiteral("Käyttäjän valinta: ohita tässä ajossa");
         return QStringLiteral("Käyttäjän valinta: ohita, kun kuvausajankohta puuttuu");
     }

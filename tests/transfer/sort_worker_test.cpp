@@ -370,6 +370,22 @@ TEST_F(RunLockTest, ASecondRunOrUndoIntoTheSameDestinationIsRefusedAndTouchesNot
     EXPECT_FALSE(lock_destination(destination));  // the same process is refused too
 }
 
+// A file whose name is not UTF-8 is skipped by the scan, not by the user:
+// the report says why.
+TEST_F(SortRunTest, ASkippedUnusableNameIsReportedAsSuchNotAsTheUsersChoice) {
+    MediaRecord a = record("a.jpg", "AAAA");
+    MediaRecord odd = record("odd.jpg", "O", "");
+    odd.excluded_from_run = true;
+    odd.add_issue(ISSUE_UNUSABLE_NAME);
+    SortRequest r = request({a});
+    r.skip_list = {odd};
+    RunLog log = run(r);
+    ASSERT_TRUE(log.result);
+    const QStringList lines = csv_lines(*log.result->report_path);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].endsWith(ISSUE_UNUSABLE_NAME)) << lines[1].toStdString();
+}
+
 TEST_F(SortRunTest, ANameOfTheLongestLegalLengthCopies) {
     const QString name = QString(236, 'n') + ".jpg";  // 240 bytes
     MediaRecord a = record(name, "LONG");
