@@ -2,10 +2,22 @@
 
 #include <QPainter>
 #include <QPolygonF>
+#include <QWheelEvent>
 
 namespace arkistomo {
 
-FlatComboBox::FlatComboBox(QWidget* parent) : QComboBox(parent) { setEditable(false); }
+FlatComboBox::FlatComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(false);
+    setFocusPolicy(Qt::StrongFocus);  // the wheel alone does not give it focus
+}
+
+void FlatComboBox::wheelEvent(QWheelEvent* event) {
+    if (!hasFocus()) {
+        event->ignore();  // the scroll area around it scrolls instead
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
 
 void FlatComboBox::paintEvent(QPaintEvent* event) {
     QComboBox::paintEvent(event);
