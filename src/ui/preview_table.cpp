@@ -40,7 +40,10 @@ bool has_danger_issue(const MediaRecord& record) {
 }
 
 QTreeWidgetItem* make_row(const MediaRecord& record, int row_id) {
-    auto* item = new QTreeWidgetItem(preview_row_values(record));
+    const QStringList values = preview_row_values(record);
+    auto* item = new QTreeWidgetItem(values);
+    // A cell cut to its column keeps its whole text one hover away.
+    for (int column = 0; column < values.size(); ++column) item->setToolTip(column, values[column]);
     item->setData(0, ROW_ID_ROLE, QString::number(row_id));
     const QString tag = record_tag(record);
     item->setData(0, ROW_TAG_ROLE, tag);
@@ -79,7 +82,9 @@ void configure_preview_table(QTreeWidget* table) {
     table->setHeaderLabels(headings);
     for (int i = 0; i < static_cast<int>(COLUMNS.size()); ++i)
         table->setColumnWidth(i, COLUMNS[i].width);
-    table->header()->setStretchLastSection(false);
+    // The last column ("Huomiot") takes the width that is left, so what a
+    // row is about is seen without scrolling sideways.
+    table->header()->setStretchLastSection(true);
     table->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->setRootIsDecorated(false);
     table->setItemsExpandable(false);
@@ -88,7 +93,8 @@ void configure_preview_table(QTreeWidget* table) {
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table->setTextElideMode(Qt::ElideRight);
+    // Cut in the middle: a path keeps its file name in view.
+    table->setTextElideMode(Qt::ElideMiddle);
 }
 
 void fill_preview_table(QTreeWidget* table, const RecordList& records) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include "catalogue/formatting.h"
@@ -77,6 +78,21 @@ TEST(PreviewTable, HasTheSevenColumnsAndAtMostTheLimitOfRows) {
 
     fill_preview_table(&table, RecordList(records.begin(), records.begin() + 3));
     EXPECT_EQ(table.topLevelItemCount(), 3);
+}
+
+// What step 2 is about stays in sight: the file name of a long path, the
+// issues column up to the table's edge, and every cut cell in a tooltip.
+TEST(PreviewTable, LongCellsKeepTheirNameInViewAndWholeTextInATooltip) {
+    QTreeWidget table;
+    configure_preview_table(&table);
+    EXPECT_EQ(table.textElideMode(), Qt::ElideMiddle);
+    EXPECT_TRUE(table.header()->stretchLastSection());
+    MediaRecord record = record_with({ISSUE_MISSING_DATE, ISSUE_UNKNOWN_DEVICE});
+    record.source = QStringLiteral("/hyvin/pitka/polku/jossa/on/monta/kansiota/IMG_20240623_142855.JPG");
+    fill_preview_table(&table, {std::make_shared<MediaRecord>(record)});
+    const QStringList values = preview_row_values(record);
+    for (int column = 0; column < values.size(); ++column)
+        EXPECT_EQ(table.topLevelItem(0)->toolTip(column), values[column]) << column;
 }
 
 TEST(PreviewTable, SelectedIdsComeInTableOrderAndSkipNonNumbers) {
