@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "catalogue/formatting.h"
 #include "catalogue/vocabulary.h"
@@ -39,9 +40,27 @@ bool has_danger_issue(const MediaRecord& record) {
     return false;
 }
 
+constexpr int DATE_COLUMN = 2;
+
+/// A row that sorts by its sort key where it has one (dates as dates,
+/// rows without a date first), else by its text as people read it.
+class PreviewRow : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int column = treeWidget() ? treeWidget()->header()->sortIndicatorSection() : 0;
+        const QVariant mine = data(column, SORT_KEY_ROLE), theirs = other.data(column, SORT_KEY_ROLE);
+        if (mine.isValid() && theirs.isValid()) return mine.toLongLong() < theirs.toLongLong();
+        return QString::localeAwareCompare(text(column), other.text(column)) < 0;
+    }
+};
+
 QTreeWidgetItem* make_row(const MediaRecord& record, int row_id) {
     const QStringList values = preview_row_values(record);
-    auto* item = new QTreeWidgetItem(values);
+    auto* item = new PreviewRow(values);
+    item->setData(DATE_COLUMN, SORT_KEY_ROLE,
+                  record.capture_date ? QVariant::fromValue<qlonglong>(record.capture_date->epoch_us())
+                                      : QVariant::fromValue<qlonglong>(std::numeric_limits<qlonglong>::min()));
     // A cell cut to its column keeps its whole text one hover away.
     for (int column = 0; column < values.size(); ++column) item->setToolTip(column, values[column]);
     item->setData(0, ROW_ID_ROLE, QString::number(row_id));
@@ -95,6 +114,20 @@ void configure_preview_table(QTreeWidget* table) {
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Cut in the middle: a path keeps its file name in view.
     table->setTextElideMode(Qt::ElideMiddle);
+    // Clicking a heading sorts the rows as a view only: the records, and so
+    // every run, keep the scan's order. Sorting is done on request, never
+    // as rows are added, so a new preview shows in scan order.
+    QHeaderView* header = table->header();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    QObject::connect(header, &QHeaderView::sectionClicked, table, [table, header](int column) {
+        const bool again = header->isSortIndicatorShown() && header->sortIndicatorSection() == column;
+        const Qt::SortOrder order =
+            again && header->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        header->setSortIndicator(column, order);
+        header->setSortIndicatorShown(true);
+        table->sortItems(column, order);
+    });
 }
 
 void fill_preview_table(QTreeWidget* table, const RecordList& records) {
@@ -104,6 +137,7 @@ void fill_preview_table(QTreeWidget* table, const RecordList& records) {
     for (int i = 0; i < count; ++i) rows.append(make_row(*records[i], i));
     table->setUpdatesEnabled(false);
     table->clear();
+    table->header()->setSortIndicatorShown(false);  // a new preview shows in scan order
     table->addTopLevelItems(rows);
     table->setUpdatesEnabled(true);
 }

@@ -19,6 +19,8 @@ inline const QString TAG_WARNING = QStringLiteral("warning");
 /// Item data roles of a row: its record position as decimal text, its tag.
 inline constexpr int ROW_ID_ROLE = 0x0100;   // Qt::UserRole
 inline constexpr int ROW_TAG_ROLE = 0x0101;  // Qt::UserRole + 1
+/// What a column sorts by when its text would sort wrongly (dates).
+inline constexpr int SORT_KEY_ROLE = 0x0102;
 
 /// Shown in the issues cell of a record that the run will leave out.
 inline const QString EXCLUDED_NOTE = QStringLiteral("Ohitetaan tällä kertaa");

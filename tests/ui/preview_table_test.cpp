@@ -95,6 +95,33 @@ TEST(PreviewTable, LongCellsKeepTheirNameInViewAndWholeTextInATooltip) {
         EXPECT_EQ(table.topLevelItem(0)->toolTip(column), values[column]) << column;
 }
 
+// Sorting is a view of the table: the rows keep their record ids, dates sort
+// as dates (not as "dd.mm.yyyy" texts), and a new preview starts unsorted.
+TEST(PreviewTable, HeadingsSortTheViewDatesAsDates) {
+    QTreeWidget table;
+    configure_preview_table(&table);
+    RecordList records;
+    const int days[][3] = {{2024, 1, 15}, {2023, 12, 31}, {0, 0, 0}, {2024, 1, 2}};
+    for (const auto& d : days) {
+        auto record = std::make_shared<MediaRecord>(record_with({}));
+        if (d[0]) record->capture_date = LocalDateTime::from_parts(d[0], d[1], d[2], 12, 0, 0);
+        records.push_back(record);
+    }
+    fill_preview_table(&table, records);
+    auto ids = [&] {
+        QStringList out;
+        for (int i = 0; i < table.topLevelItemCount(); ++i) out << table.topLevelItem(i)->data(0, ROW_ID_ROLE).toString();
+        return out;
+    };
+    EXPECT_EQ(ids(), (QStringList{"0", "1", "2", "3"}));
+    emit table.header()->sectionClicked(2);
+    EXPECT_EQ(ids(), (QStringList{"2", "1", "3", "0"}));
+    emit table.header()->sectionClicked(2);
+    EXPECT_EQ(ids(), (QStringList{"0", "3", "1", "2"}));
+    fill_preview_table(&table, records);
+    EXPECT_EQ(ids(), (QStringList{"0", "1", "2", "3"}));
+}
+
 TEST(PreviewTable, SelectedIdsComeInTableOrderAndSkipNonNumbers) {
     QTreeWidget table;
     configure_preview_table(&table);
