@@ -30,6 +30,15 @@ QLabel[role="step_idle"] { background: #dce7eb; color: #526773; font-weight: bol
 QLabel[role="review_card"] { background: #ffffff; color: #17313d; padding: 9px 12px; }
 QLabel[role="video_notice"] { background: #fff1cc; color: #795100; font-weight: bold; padding: 7px 10px; }
 QCheckBox, QRadioButton { color: #1d2b36; font-size: 9pt; }
+QCheckBox:disabled, QRadioButton:disabled, QLabel:disabled { color: #9aa9b0; }
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { background: #e6edf0; border: 1px solid #c9d7dc; }
+QScrollBar:vertical { background: #e5ecef; width: 13px; margin: 0px; }
+QScrollBar:horizontal { background: #e5ecef; height: 13px; margin: 0px; }
+QScrollBar::handle:vertical { background: #8fb0bb; border-radius: 4px; min-height: 28px; margin: 2px; }
+QScrollBar::handle:horizontal { background: #8fb0bb; border-radius: 4px; min-width: 28px; margin: 2px; }
+QScrollBar::handle:hover { background: #1e7a8a; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QGroupBox {
   background: #edf3f7; border: 2px groove #bfd3da; border-radius: 2px;
   margin-top: 9px; padding-top: 6px; font-size: 9pt; font-weight: bold; color: #155b6b;
