@@ -48,7 +48,7 @@ void recover_unreported_moves(const QString& destination, const JournalContents&
         if (entry.outcome != JournalOutcome::moved) continue;
         finish_interrupted_move(entry, files);
         if (entry.outcome == JournalOutcome::moved)
-            moves.push_back({entry.source, entry.target, entry.target_size, entry.target_sha256});
+            moves.push_back(manifest_entry(entry));
     }
     if (!moves.empty()) write_move_manifest(destination, moves);
 }

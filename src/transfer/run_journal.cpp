@@ -97,7 +97,7 @@ void read_line(const QByteArray& text, JournalContents& contents, std::set<std::
         const auto index = json_whole_number(j.value("i", json()), Fractions::reject);
         if (index && j.contains("target")) contents.copy_targets[*index] = json_member_text(j, "target");
     } else if (j.contains("reported")) {
-        for (std::int64_t index : since_mark) contents.reported[index] = true;
+        contents.reported.merge(since_mark);
         since_mark.clear();
     } else if (auto entry = entry_from(j)) {
         contents.reported.erase(entry->index);
@@ -168,10 +168,11 @@ void JournalWriter::reported(bool durable) {
     if (durable) file_.sync();
 }
 
-void remove_leftover_temporaries(const QString& destination) {
+void remove_leftover_temporaries(const QString& destination, const JournalContents& run_journal) {
     const QString undo_journal = journal_path(destination, UNDO_JOURNAL_FILE_NAME);
-    for (const QString& journal : {journal_path(destination, RUN_JOURNAL_FILE_NAME), undo_journal}) {
-        for (const QString& path : read_journal(journal).temporaries)
+    const JournalContents undo = read_journal(undo_journal);
+    for (const JournalContents* journal : {&run_journal, &undo}) {
+        for (const QString& path : journal->temporaries)
             // Only names we make: a damaged journal must never delete a photo.
             if (is_temporary_copy_name(QFileInfo(path).fileName())) QFile::remove(path);
     }

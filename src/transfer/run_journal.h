@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace arkistomo {
@@ -70,7 +71,7 @@ struct JournalContents {
     std::map<std::int64_t, JournalEntry> entries;
     /// Indices whose rows are in reports already written (a cancelled run
     /// writes its reports and manifest before it can be resumed).
-    std::map<std::int64_t, bool> reported;
+    std::set<std::int64_t> reported;
 
     /// Entries not yet in any written report, in index order.
     std::vector<JournalEntry> unreported() const;
@@ -105,10 +106,11 @@ private:
     AppendFile file_;
 };
 
-/// Removes the temporary copies that the destination's journals name and
-/// the undo's journal itself. Only for a holder of the destination's lock:
-/// then nobody else can be writing them.
-void remove_leftover_temporaries(const QString& destination);
+/// Removes the temporary copies that the destination's run journal (read
+/// by the caller, who needs it anyway) and undo journal name, and the
+/// undo's journal itself. Only for a holder of the destination's lock: then
+/// nobody else can be writing them.
+void remove_leftover_temporaries(const QString& destination, const JournalContents& run_journal);
 
 /// A free temporary name in the folder, short and of fixed length
 /// (".ark-{16 hex digits}.tmp") whatever the file's own name is.

@@ -16,7 +16,7 @@ void apply_outcome(const JournalEntry& e, const MediaRecord& record, RunOutputs 
         case JournalOutcome::moved:
             ++r.moved;
             ++r.verified;
-            out.manifest.push_back({e.source, e.target, e.target_size, e.target_sha256});
+            out.manifest.push_back(manifest_entry(e));
             break;
         case JournalOutcome::verification_failed:
             ++r.verification_failed;
@@ -36,6 +36,10 @@ void apply_outcome(const JournalEntry& e, const MediaRecord& record, RunOutputs 
     }
     if (!e.failure.isEmpty()) r.failures << e.failure;
     out.rows.push_back(report_row(e.action, record, e.target, e.note, e.target_name, e.verification));
+}
+
+ManifestEntry manifest_entry(const JournalEntry& e) {
+    return {e.source, e.target, e.target_size, e.target_sha256};
 }
 
 void mark_original_kept(JournalEntry& e, const QString& source_path, const QString& reason) {

@@ -25,6 +25,9 @@ struct RunOutputs {
 
 void apply_outcome(const JournalEntry& entry, const MediaRecord& record, RunOutputs outputs);
 
+/// The manifest entry of a journal's "moved" line.
+ManifestEntry manifest_entry(const JournalEntry& entry);
+
 /// Turns a move into a verified copy whose original was kept, for `reason`.
 void mark_original_kept(JournalEntry& entry, const QString& source_path, const QString& reason);
 

@@ -111,10 +111,11 @@ public:
 private:
     void run_steps() {
         start_result();
-        remove_leftover_temporaries(destination_);
+        JournalContents interrupted = read_journal(journal_path(destination_, RUN_JOURNAL_FILE_NAME));
+        remove_leftover_temporaries(destination_, interrupted);
         report_ = report_paths(destination_, request_.test_run ? QStringLiteral("testi") : QStringLiteral("jarjestely"));
         result_->report_path = report_.csv;
-        start_journal();
+        start_journal(std::move(interrupted));
         if (!request_.test_run) start_state();
         report_skip_list();
         if (request_.resume_state) carry_over_earlier_run();
@@ -135,14 +136,14 @@ private:
         next_index_ = request_.resume_offset;
     }
 
-    void start_journal() {
+    void start_journal(JournalContents interrupted) {
         const QString path = journal_path(destination_, RUN_JOURNAL_FILE_NAME);
         if (request_.resume_state) {
-            earlier_ = read_journal(path);
+            earlier_ = std::move(interrupted);
         } else if (!request_.test_run) {
             // A new run replaces an interrupted one; the moves that run made
             // and never reported must stay undoable.
-            recover_unreported_moves(destination_, read_journal(path), *env_.files);
+            recover_unreported_moves(destination_, interrupted, *env_.files);
         }
         journal_.emplace(path, request_.resume_state ? AppendFile::Start::keep : AppendFile::Start::empty);
     }

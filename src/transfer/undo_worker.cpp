@@ -128,7 +128,7 @@ void undo_worker(const QString& destination, const QString& manifest_path, nlohm
             post(RunRefused{destination_busy_message(destination)});
             return;
         }
-        remove_leftover_temporaries(destination);
+        remove_leftover_temporaries(destination, read_journal(journal_path(destination, RUN_JOURNAL_FILE_NAME)));
         const QString journal_file = journal_path(destination, UNDO_JOURNAL_FILE_NAME);
         std::optional<JournalWriter> journal(std::in_place, journal_file, AppendFile::Start::empty);
         Undo undo(manifest, cancel, post, files, *journal);

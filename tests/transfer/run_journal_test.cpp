@@ -113,7 +113,7 @@ TEST(LeftoverTemporaries, EveryOneTheJournalsNameIsRemovedAndNothingElse) {
         JournalWriter undo(journal_path(destination, UNDO_JOURNAL_FILE_NAME), AppendFile::Start::empty);
         undo.temporary(in_original_folder);
     }
-    remove_leftover_temporaries(destination);
+    remove_leftover_temporaries(destination, read_journal(journal_path(destination, RUN_JOURNAL_FILE_NAME)));
     EXPECT_FALSE(QFileInfo::exists(in_run_folder));
     EXPECT_FALSE(QFileInfo::exists(in_original_folder));
     EXPECT_TRUE(QFileInfo::exists(photo));
