@@ -6,6 +6,7 @@
 //       [--size WxH]
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +68,10 @@ int main(int argc, char** argv) {
     }
     WindowServices services;
     services.dialogs = std::make_shared<PrintingDialogs>();
+    // A settings file of its own: a measurement neither reads nor changes
+    // the settings of the person running it.
+    QTemporaryDir settings_folder;
+    services.settings_path = settings_folder.filePath(QStringLiteral("asetukset.json"));
     PhotoSorterApp window(services);
     window.show();
     settle(300);

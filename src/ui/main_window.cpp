@@ -27,6 +27,7 @@ PhotoSorterApp::PhotoSorterApp(WindowServices services, QWidget* parent)
     setMinimumSize(1030, 720);
     configure_styles();
 
+    open_settings(services.settings_path);
     build_ui();
     bind_preview_invalidation();
     load_saved_settings();
@@ -39,6 +40,8 @@ PhotoSorterApp::PhotoSorterApp(WindowServices services, QWidget* parent)
 
     // The filter values listen only after the saved settings have reached
     // them, so applying those settings never counts as a change.
+    filter_values_ready_ = true;
+    apply_last_settings_quietly();
     bind_filter_options();
     QTimer::singleShot(250, this, &PhotoSorterApp::refresh_action_buttons);
     QTimer::singleShot(650, this, &PhotoSorterApp::offer_resume_if_available);
@@ -57,20 +60,8 @@ void PhotoSorterApp::closeEvent(QCloseEvent* event) {
 }
 
 // Hooks. Each keeps the place and the call order of the behaviour that a
-// later part of the window brings (settings file, resuming, profiles);
-// until then each answers as if nothing were stored.
-
-void PhotoSorterApp::load_saved_settings() {}
-
-void PhotoSorterApp::schedule_settings_save() {
-    if (trace_suspended_) return;
-}
-
-void PhotoSorterApp::on_close() {}
-
-void PhotoSorterApp::refresh_profile_combo() {
-    ui_.profile_delete->setEnabled(!busy_ && ui_.profile->count() > 0);
-}
+// later part of the window brings (run history, resuming, undo); until then
+// each answers as if nothing were stored.
 
 // Reading the history creates the destination's report folder; a
 // file-system error counts as no history.

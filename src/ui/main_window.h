@@ -22,7 +22,8 @@
 #include "catalogue/scan_worker.h"
 #include "ui/dialogs.h"
 #include "ui/main_window_widgets.h"
-#include "ui/option_values.h"
+#include "settings/option_values.h"
+#include "settings/settings_file.h"
 #include "ui/worker_events.h"
 
 class QGridLayout;
@@ -37,6 +38,8 @@ struct WindowServices {
     ScanEnvironment scan_environment;
     /// Opens a path with the desktop; gives "" or the failure's description.
     std::function<QString(const QString& path)> open_path;
+    /// The settings file; "" for the user's own.
+    QString settings_path;
 };
 
 class PhotoSorterApp : public QMainWindow {
@@ -86,6 +89,15 @@ public:
     void settings_changed();
     void mode_changed();
 
+    // The settings file and the saved workflows (main_window_settings.cpp).
+    nlohmann::ordered_json settings_payload() const;
+    void apply_settings_payload(const nlohmann::ordered_json& payload);
+    void save_user_settings();
+    void save_profile_prompt();
+    void load_selected_profile();
+    void delete_selected_profile();
+    void refresh_profile_combo();
+
     // The preview.
     void rebuild_preview_table();
     void refresh_scan_statistics();
@@ -123,7 +135,10 @@ public:
     const std::shared_ptr<ToolEventQueue>& tool_events() const { return tool_events_; }
     const std::shared_ptr<std::atomic<bool>>& cancel_event() const { return cancel_event_; }
     const std::optional<QString>& ffprobe_path() const { return ffprobe_path_; }
-    const DeviceAliases& device_aliases() const { return device_aliases_; }
+    const DeviceAliases& device_aliases() const { return settings_.device_aliases(); }
+    SettingsStore& settings() { return settings_; }
+    bool settings_save_pending() const { return settings_save_timer_.isActive(); }
+    const QString& update_url() const { return update_url_; }
     Dialogs& dialogs() { return *dialogs_; }
 
 protected:
@@ -155,12 +170,17 @@ private:
     // Options (main_window_options.cpp).
     void bind_preview_invalidation();
     void bind_filter_options();
-    void schedule_settings_save();
+    void set_update_url(const QString& url);
 
-    // Hooks that the settings, run history, resume and undo fill in.
+    // Settings (main_window_settings.cpp).
+    void open_settings(const QString& settings_path);
     void load_saved_settings();
+    void apply_last_settings_quietly();
+    void schedule_settings_save();
+    void save_scheduled_settings();
     void on_close();
-    void refresh_profile_combo();
+
+    // Hooks that the run history, resume and undo fill in.
     bool has_run_history(const QString& destination) const;
     bool has_resumable_run(const QString& destination) const;
     bool has_undoable_move(const QString& destination) const;
@@ -219,8 +239,11 @@ private:
 
     std::optional<QString> last_html_report_;
     std::optional<QString> ffprobe_path_;
-    QString update_url_;
-    DeviceAliases device_aliases_;
+    QString update_url_ = DEFAULT_UPDATE_URL;
+    SettingsStore settings_;
+    QTimer settings_save_timer_;
+    /// Set once the filter values and the update address take saved values.
+    bool filter_values_ready_ = false;
     QStringList last_errors_;
     std::set<QString> warned_safety_;
     std::vector<QWidget*> config_widgets_;
