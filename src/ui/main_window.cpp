@@ -4,12 +4,15 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 
 #include "catalogue/vocabulary.h"
 #include "transfer/move_manifest.h"
 #include "transfer/run_history.h"
 #include "transfer/run_state.h"
+#include "platform/destination_checks.h"
 #include "ui/desktop_open.h"
 #include "ui/styles.h"
 
@@ -19,9 +22,11 @@ PhotoSorterApp::PhotoSorterApp(WindowServices services, QWidget* parent)
     : QMainWindow(parent),
       dialogs_(std::move(services.dialogs)),
       scan_environment_(std::move(services.scan_environment)),
-      open_path_(std::move(services.open_path)) {
+      open_path_(std::move(services.open_path)),
+      disk_free_(std::move(services.disk_free)) {
     if (!dialogs_) dialogs_ = std::make_shared<QtDialogs>(this);
     if (!open_path_) open_path_ = open_with_desktop;
+    if (!disk_free_) disk_free_ = disk_free_bytes;
     setWindowTitle(APP_TITLE);
     resize(1340, 900);
     setMinimumSize(1030, 720);
@@ -63,11 +68,14 @@ void PhotoSorterApp::closeEvent(QCloseEvent* event) {
 // later part of the window brings (run history, resuming, undo); until then
 // each answers as if nothing were stored.
 
-// Reading the history creates the destination's report folder; a
-// file-system error counts as no history.
+// Only an existing history file is read: reading the history creates the
+// report folder, and a destination merely typed into the field must not
+// appear on the disk.
 bool PhotoSorterApp::has_run_history(const QString& destination) const {
     try {
-        return !load_history(destination).empty();
+        const QString file = QDir(destination).filePath(REPORTS_FOLDER + QLatin1Char('/') +
+                                                        HISTORY_FILE_NAME);
+        return QFileInfo(file).isFile() && !load_history(destination).empty();
     } catch (...) {
         return false;
     }
@@ -90,6 +98,5 @@ bool PhotoSorterApp::has_undoable_move(const QString& destination) const {
     }
 }
 
-void PhotoSorterApp::offer_resume_if_available() {}
 
 }  // namespace arkistomo

@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <atomic>
 #include <functional>
@@ -21,9 +22,11 @@
 #include "catalogue/media_record.h"
 #include "catalogue/scan_worker.h"
 #include "ui/dialogs.h"
+#include "ui/history_window.h"
 #include "ui/main_window_widgets.h"
 #include "settings/option_values.h"
 #include "settings/settings_file.h"
+#include "transfer/sort_worker.h"
 #include "ui/worker_events.h"
 
 class QGridLayout;
@@ -40,6 +43,8 @@ struct WindowServices {
     std::function<QString(const QString& path)> open_path;
     /// The settings file; "" for the user's own.
     QString settings_path;
+    /// Free bytes on the drive holding a path (none when unknown).
+    std::function<std::optional<std::int64_t>(const QString& path)> disk_free;
 };
 
 class PhotoSorterApp : public QMainWindow {
@@ -54,6 +59,14 @@ public:
     void scan();
     void import_new_media();
     void request_cancel();
+
+    // Runs, undo, history and resuming.
+    void run_sorting();
+    void undo_last_move();
+    void restore_manifest(const QString& destination, const QString& manifest_path);
+    void show_history();
+    void offer_resume_if_available();
+    void resume_interrupted_run();
     void open_last_html_report();
     void show_about();
     void show_context_help(const QString& topic);
@@ -140,6 +153,8 @@ public:
     bool settings_save_pending() const { return settings_save_timer_.isActive(); }
     const QString& update_url() const { return update_url_; }
     Dialogs& dialogs() { return *dialogs_; }
+    const QStringList& last_errors() const { return last_errors_; }
+    HistoryWindow* history_window() const { return history_window_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -180,16 +195,31 @@ private:
     void save_scheduled_settings();
     void on_close();
 
-    // Hooks that the run history, resume and undo fill in.
+    // What the destination holds, for the buttons.
     bool has_run_history(const QString& destination) const;
     bool has_resumable_run(const QString& destination) const;
     bool has_undoable_move(const QString& destination) const;
-    void offer_resume_if_available();
+
+    // Runs and undo (main_window_run.cpp, main_window_undo.cpp).
+    SortPolicies sort_policies() const;
+    void start_sort_worker(SortRequest request);
+    void record_history(const SortResult& result);
+    void show_sort_result(const SortResult& result);
+    /// The texts that differ between undoing the latest move and a chosen one.
+    struct UndoTexts {
+        QString all_done;
+        QString question_tail;  ///< "" for the latest move's question
+        QString status;
+    };
+    void start_undo(const QString& destination, const QString& manifest_path,
+                    const UndoTexts& texts);
 
     // Display values.
     void set_status(const QString& text);
     void set_summary(const QString& text);
     void set_progress(double percent);
+    /// current ÷ total as a percentage; 0 when there is nothing to do.
+    void set_progress(int current, int total);
     void set_health(const QString& text, const char* role_name);
     void disable_preview_buttons();
     bool has_selection() const;
@@ -204,6 +234,11 @@ private:
     void handle_event(const ScanProgress& event);
     void handle_event(const ScanDone& event);
     void handle_event(const ScanCancelled& event);
+    void handle_event(const SortProgress& event);
+    void handle_event(const SortDone& event);
+    void handle_event(const UndoProgress& event);
+    void handle_event(const UndoDone& event);
+    void handle_event(const RunRefused& event);
     void handle_event(const WorkerError& event);
     void handle_tool_event(const std::monostate& event);
     void accept_scan_result(const std::shared_ptr<ScanResult>& result,
@@ -213,6 +248,7 @@ private:
     std::shared_ptr<Dialogs> dialogs_;
     ScanEnvironment scan_environment_;
     std::function<QString(const QString&)> open_path_;
+    std::function<std::optional<std::int64_t>(const QString&)> disk_free_;
 
     // Work state.
     std::shared_ptr<WorkerEventQueue> events_ = std::make_shared<WorkerEventQueue>();
@@ -245,6 +281,8 @@ private:
     /// Set once the filter values and the update address take saved values.
     bool filter_values_ready_ = false;
     QStringList last_errors_;
+    QString running_mode_;  ///< the mode of the run going on or last ended
+    QPointer<HistoryWindow> history_window_;
     std::set<QString> warned_safety_;
     std::vector<QWidget*> config_widgets_;
 };

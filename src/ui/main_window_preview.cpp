@@ -126,7 +126,7 @@ void PhotoSorterApp::update_review_panel() {
             separator + QStringLiteral("Ohitetaan tässä ajossa %1").arg(format_number(excluded));
     const QString destination = ui_.destination->text().trimmed();
     if (!destination.isEmpty()) {
-        if (const auto free = disk_free_bytes(destination))
+        if (const auto free = disk_free_(destination))
             card += separator + QStringLiteral("Kohdelevyllä vapaana %1").arg(format_bytes(*free));
     }
     ui_.review_card->setText(card);

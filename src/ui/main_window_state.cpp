@@ -155,6 +155,10 @@ void PhotoSorterApp::set_progress(double percent) {
     ui_.progress->setValue(static_cast<int>(std::lround(progress_ * 10.0)));
 }
 
+void PhotoSorterApp::set_progress(int current, int total) {
+    set_progress(total > 0 ? 100.0 * current / total : 0.0);
+}
+
 void PhotoSorterApp::set_health(const QString& text, const char* role_name) {
     ui_.health->setText(text);
     set_role(ui_.health, role_name);

@@ -18,13 +18,16 @@
 #include <variant>
 
 #include "catalogue/scan_events.h"
+#include "transfer/sort_result.h"
+#include "transfer/undo_worker.h"
 
 namespace arkistomo {
 
 /// Events of the main queue `events`, drained every 100 ms: the scan, the
 /// exact duplicate search, the conflict check, sort runs and the undo.
 using WorkerEvent =
-    std::variant<ScanCollecting, ScanProgress, ScanDone, ScanCancelled, WorkerError>;
+    std::variant<ScanCollecting, ScanProgress, ScanDone, ScanCancelled, SortProgress, SortDone,
+                 UndoProgress, UndoDone, RunRefused, WorkerError>;
 
 /// Events of `tool_events`, drained every 150 ms: the similar-image search
 /// and the update check. Empty until those tools post their events.
@@ -65,5 +68,7 @@ using ToolEventQueue = EventQueue<ToolEvent>;
 /// A sink for the scan worker that forwards each of its events into the
 /// main queue. The sink keeps the queue alive.
 ScanEventSink scan_event_sink(std::shared_ptr<WorkerEventQueue> queue);
+SortEventSink sort_event_sink(std::shared_ptr<WorkerEventQueue> queue);
+UndoEventSink undo_event_sink(std::shared_ptr<WorkerEventQueue> queue);
 
 }  // namespace arkistomo

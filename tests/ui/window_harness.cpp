@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "platform/destination_checks.h"
 #include "ui/background_work.h"
 
 namespace arkistomo::test {
@@ -69,6 +70,9 @@ WindowHarness::WindowHarness(const QString& settings_path) {
 void WindowHarness::open_window() {
     WindowServices services;
     services.settings_path = settings_path_;
+    services.disk_free = [free = free_space_](const QString& path) {
+        return *free ? *free : disk_free_bytes(path);
+    };
     services.dialogs = dialogs_;
     services.scan_environment.find_ffprobe = [] { return QString(); };
     services.open_path = [opened = opened_](const QString& path) {

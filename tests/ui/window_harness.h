@@ -76,6 +76,9 @@ public:
     void restart();
 
     QString settings_path() const { return settings_path_; }
+    /// What the window hears as the destination's free space from now on;
+    /// nothing gives the real answer.
+    void set_free_space(std::optional<std::int64_t> bytes) { *free_space_ = bytes; }
 
 private:
     void open_window();
@@ -86,6 +89,8 @@ private:
     QString destination_;
     std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
     std::shared_ptr<std::vector<QString>> opened_ = std::make_shared<std::vector<QString>>();
+    std::shared_ptr<std::optional<std::int64_t>> free_space_ =
+        std::make_shared<std::optional<std::int64_t>>();
     std::unique_ptr<PhotoSorterApp> window_;
 };
 
