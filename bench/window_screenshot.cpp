@@ -22,6 +22,7 @@
 
 #include "ui/background_work.h"
 #include "ui/main_window.h"
+#include "ui/thumbnail_label.h"
 
 namespace {
 

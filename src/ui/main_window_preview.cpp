@@ -15,6 +15,7 @@
 #include "platform/destination_checks.h"
 #include "ui/desktop_open.h"
 #include "ui/main_window.h"
+#include "ui/thumbnail_label.h"
 #include "ui/preview_table.h"
 #include "ui/styles.h"
 #include "ui/thumbnail.h"
@@ -181,10 +182,7 @@ void PhotoSorterApp::show_thumbnail(const MediaRecord& record) {
         return;
     }
     thumbnail_ = QPixmap::fromImage(thumbnail.image);
-    ui_.image->setText(QString());
-    ui_.image->setPixmap(thumbnail_);
-    // A wrapping label may be squeezed to nothing; the picture may not.
-    ui_.image->setMinimumSize(thumbnail_.size());
+    ui_.image->show_picture(thumbnail_);
 }
 
 void PhotoSorterApp::open_path(const QString& path) {

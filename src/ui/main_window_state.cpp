@@ -17,6 +17,7 @@
 #include "platform/destination_checks.h"
 #include "settings/policies.h"
 #include "ui/main_window.h"
+#include "ui/thumbnail_label.h"
 #include "ui/styles.h"
 
 namespace arkistomo {
@@ -166,9 +167,7 @@ void PhotoSorterApp::set_health(const QString& text, const char* role_name) {
 
 void PhotoSorterApp::clear_thumbnail(const QString& text) {
     thumbnail_ = QPixmap();
-    ui_.image->setPixmap(QPixmap());
-    ui_.image->setMinimumSize(0, 0);
-    ui_.image->setText(text);
+    ui_.image->show_text(text);
 }
 
 }  // namespace arkistomo
