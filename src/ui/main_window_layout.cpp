@@ -310,9 +310,9 @@ QWidget* PhotoSorterApp::build_selected_panel() {
     ui_.open_target = make_button(QStringLiteral("Avaa kohdekansio"), "open_target_button");
     ui_.open_source->setEnabled(false);
     ui_.open_target->setEnabled(false);
-    column->addWidget(ui_.image, 3);
+    column->addWidget(ui_.image, 1);
     column->addSpacing(10);
-    column->addWidget(details_box, 2);
+    column->addWidget(details_box, 1);
     column->addSpacing(12);
     column->addWidget(ui_.open_source);
     column->addSpacing(6);
