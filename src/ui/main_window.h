@@ -23,6 +23,8 @@
 #include "catalogue/scan_worker.h"
 #include "ui/dialogs.h"
 #include "ui/history_window.h"
+#include "ui/target_tree_window.h"
+#include "ui/test_run_dialog.h"
 #include "ui/main_window_widgets.h"
 #include "settings/option_values.h"
 #include "settings/settings_file.h"
@@ -67,6 +69,12 @@ public:
     void show_history();
     void offer_resume_if_available();
     void resume_interrupted_run();
+
+    // Looking before the real run: the test run and the target tree.
+    void open_test_dialog();
+    /// The dialog's start: checks, asks and starts; true when it started.
+    bool start_test_run(SampleChoice choice);
+    void show_target_tree();
     void open_last_html_report();
     void show_about();
     void show_context_help(const QString& topic);
@@ -155,6 +163,8 @@ public:
     Dialogs& dialogs() { return *dialogs_; }
     const QStringList& last_errors() const { return last_errors_; }
     HistoryWindow* history_window() const { return history_window_; }
+    TestRunDialog* test_dialog() const { return test_dialog_; }
+    TargetTreeWindow* target_tree_window() const { return target_tree_window_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -283,6 +293,8 @@ private:
     QStringList last_errors_;
     QString running_mode_;  ///< the mode of the run going on or last ended
     QPointer<HistoryWindow> history_window_;
+    QPointer<TestRunDialog> test_dialog_;
+    QPointer<TargetTreeWindow> target_tree_window_;
     std::set<QString> warned_safety_;
     std::vector<QWidget*> config_widgets_;
 };
