@@ -22,6 +22,7 @@
 #include "catalogue/media_record.h"
 #include "catalogue/scan_worker.h"
 #include "ui/dialogs.h"
+#include "ui/device_alias_editor.h"
 #include "ui/history_window.h"
 #include "ui/target_tree_window.h"
 #include "ui/test_run_dialog.h"
@@ -75,6 +76,7 @@ public:
     /// The dialog's start: checks, asks and starts; true when it started.
     bool start_test_run(SampleChoice choice);
     void show_target_tree();
+    void open_device_alias_editor();
     void open_last_html_report();
     void show_about();
     void show_context_help(const QString& topic);
@@ -165,6 +167,7 @@ public:
     HistoryWindow* history_window() const { return history_window_; }
     TestRunDialog* test_dialog() const { return test_dialog_; }
     TargetTreeWindow* target_tree_window() const { return target_tree_window_; }
+    DeviceAliasEditor* alias_editor() const { return alias_editor_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -295,6 +298,7 @@ private:
     QPointer<HistoryWindow> history_window_;
     QPointer<TestRunDialog> test_dialog_;
     QPointer<TargetTreeWindow> target_tree_window_;
+    QPointer<DeviceAliasEditor> alias_editor_;
     std::set<QString> warned_safety_;
     std::vector<QWidget*> config_widgets_;
 };

@@ -65,6 +65,7 @@ void PhotoSorterApp::connect_controls() {
     on_click(ui_.resume, &PhotoSorterApp::resume_interrupted_run);
     on_click(ui_.test_run, &PhotoSorterApp::open_test_dialog);
     on_click(ui_.target_tree, &PhotoSorterApp::show_target_tree);
+    on_click(ui_.alias_editor, &PhotoSorterApp::open_device_alias_editor);
     on_click(ui_.profile_save, &PhotoSorterApp::save_profile_prompt);
     on_click(ui_.profile_load, &PhotoSorterApp::load_selected_profile);
     on_click(ui_.profile_delete, &PhotoSorterApp::delete_selected_profile);

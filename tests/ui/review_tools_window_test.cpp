@@ -13,6 +13,7 @@
 
 #include "settings/policies.h"
 #include "transfer/run_history.h"
+#include "ui/device_alias_editor.h"
 #include "ui/target_tree_window.h"
 #include "ui/test_run_dialog.h"
 #include "window_harness.h"
@@ -136,6 +137,83 @@ TEST(TargetTreeWindow, ShowsTheFoldersWithDaysCollapsed) {
     EXPECT_EQ(june->textAlignment(1), int(Qt::AlignRight | Qt::AlignVCenter));
     window->close_button()->click();
     EXPECT_TRUE(test::process_until([&] { return h.window().target_tree_window() == nullptr; }, 5000));
+}
+
+}  // namespace
+}  // namespace arkistomo
+
+namespace arkistomo {
+namespace {
+
+QStringList alias_rows(const QTreeWidget* table) {
+    QStringList rows;
+    for (int i = 0; i < table->topLevelItemCount(); ++i)
+        rows << table->topLevelItem(i)->text(0) + QStringLiteral(" → ") +
+                    table->topLevelItem(i)->text(1);
+    return rows;
+}
+
+TEST(DeviceAliasEditorWindow, AddsEditsReplacesAndRemovesWithTheirTexts) {
+    WindowHarness h;
+    test::make_jpeg(h.src(QStringLiteral("DSC1.JPG")), 40, 30,
+                    {{"Exif.Image.Make", "SONY"},
+                     {"Exif.Image.Model", "ILCE-6700"},
+                     {"Exif.Photo.DateTimeOriginal", "2024:06:23 10:00:00"}});
+    h.ui().alias_editor->click();
+    DeviceAliasEditor* editor = h.window().alias_editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Muokkaa laitenimiä"));
+    auto& d = h.dialogs();
+
+    d.texts = {QStringLiteral("SONY ILCE-6700"), QStringLiteral("Sony a6700.")};
+    editor->add_button()->click();
+    EXPECT_EQ(d.questions, (std::vector<QString>{QStringLiteral("Metatiedoissa näkyvä laitenimi:"),
+                                                 QStringLiteral("Kansioissa näkyvä nimi:")}));
+    EXPECT_EQ(alias_rows(editor->table()), QStringList{QStringLiteral("sony ilce-6700 → Sony a6700")});
+    EXPECT_EQ(h.ui().status->text(), QStringLiteral("Laitenimiä muutettiin – tee uusi esikatselu."));
+    EXPECT_FALSE(h.window().settings_save_pending());
+    {
+        SettingsStore stored(h.settings_path());
+        stored.load();
+        EXPECT_EQ(stored.device_aliases(), (DeviceAliases{{"sony ilce-6700", "Sony a6700"}}));
+    }
+
+    // A scan with the alias files the camera under its new name.
+    h.fill_folders();
+    ASSERT_TRUE(h.scan_and_wait());
+    EXPECT_EQ(h.window().records().at(0)->device_name, QStringLiteral("Sony a6700"));
+
+    // Another letter case of the same key replaces its name without a question.
+    d.texts = {QStringLiteral("Sony ilce-6700"), QStringLiteral("Oma Sony")};
+    editor->add_button()->click();
+    EXPECT_EQ(alias_rows(editor->table()), QStringList{QStringLiteral("sony ilce-6700 → Oma Sony")});
+    EXPECT_TRUE(h.window().records().empty()) << "every change drops the preview";
+
+    // Editing the selected row under a new key removes the old one.
+    editor->table()->setCurrentItem(editor->table()->topLevelItem(0));
+    d.texts = {QStringLiteral("ILCE-6700"), QStringLiteral("Oma Sony")};
+    editor->add_button()->click();
+    EXPECT_EQ(alias_rows(editor->table()), QStringList{QStringLiteral("ilce-6700 → Oma Sony")});
+
+    const auto shown = d.messages.size();
+    d.texts = {QStringLiteral("Kamera"), QStringLiteral("???")};
+    editor->add_button()->click();
+    ASSERT_EQ(d.messages.size(), shown + 1);
+    EXPECT_EQ(d.messages.back().text,
+              QStringLiteral("Anna sekä metatiedon nimi että kansioissa käytettävä nimi."));
+    EXPECT_EQ(editor->table()->topLevelItemCount(), 1);
+
+    editor->table()->clearSelection();
+    editor->remove_button()->click();
+    EXPECT_EQ(d.messages.back().text, QStringLiteral("Valitse ensin poistettava laitenimi."));
+    editor->table()->setCurrentItem(editor->table()->topLevelItem(0));
+    d.answers = {false};
+    editor->remove_button()->click();
+    EXPECT_EQ(d.questions.back(), QStringLiteral("Poistetaanko muokkaus “Oma Sony”?"));
+    EXPECT_EQ(editor->table()->topLevelItemCount(), 1);
+    editor->remove_button()->click();
+    EXPECT_EQ(editor->table()->topLevelItemCount(), 0);
+    EXPECT_TRUE(h.window().device_aliases().empty());
 }
 
 }  // namespace
