@@ -86,6 +86,8 @@ inline constexpr int SIMILAR_IMAGE_LIMIT = 8000;
 inline constexpr int SIMILAR_IMAGE_MAX_DISTANCE = 8;
 inline const QString DEFAULT_EXCLUDED_FOLDERS = QStringLiteral(
     ".thumbnails; cache; Lightroom; WhatsApp Animated Gifs; Telegram Documents; Temp; Recycle Bin");
+/// The FFmpeg project's own download page.
+inline const QString FFMPEG_DOWNLOAD_URL = QStringLiteral("https://ffmpeg.org/download.html");
 /// Where the update check reads the newest version's facts.
 inline const QString DEFAULT_UPDATE_URL =
     QStringLiteral("https://paivitys.arkistomo.fi/arkistomo/paivitys.json");

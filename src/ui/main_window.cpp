@@ -13,6 +13,7 @@
 #include "transfer/run_history.h"
 #include "transfer/run_state.h"
 #include "platform/destination_checks.h"
+#include "platform/resources.h"
 #include "ui/desktop_open.h"
 #include "ui/styles.h"
 
@@ -27,6 +28,9 @@ PhotoSorterApp::PhotoSorterApp(WindowServices services, QWidget* parent)
     if (!dialogs_) dialogs_ = std::make_shared<QtDialogs>(this);
     if (!open_path_) open_path_ = open_with_desktop;
     if (!disk_free_) disk_free_ = disk_free_bytes;
+    data_folder_ = services.data_folder.isEmpty()
+                       ? QFileInfo(resource_file(HELP_FILE_NAME)).absolutePath()
+                       : services.data_folder;
     setWindowTitle(APP_TITLE);
     resize(1340, 900);
     setMinimumSize(1030, 720);

@@ -23,6 +23,7 @@
 #include "catalogue/scan_worker.h"
 #include "ui/dialogs.h"
 #include "ui/device_alias_editor.h"
+#include "ui/help_window.h"
 #include "ui/history_window.h"
 #include "ui/target_tree_window.h"
 #include "ui/test_run_dialog.h"
@@ -46,6 +47,8 @@ struct WindowServices {
     std::function<QString(const QString& path)> open_path;
     /// The settings file; "" for the user's own.
     QString settings_path;
+    /// Where the help documents are; "" for the program's own folder.
+    QString data_folder;
     /// Free bytes on the drive holding a path (none when unknown).
     std::function<std::optional<std::int64_t>(const QString& path)> disk_free;
 };
@@ -80,6 +83,13 @@ public:
     void open_last_html_report();
     void show_about();
     void show_context_help(const QString& topic);
+    void show_general_help();
+    void show_ffprobe_help();
+    void show_help_document(const QString& file_name, const QString& title);
+    void open_help_file(const QString& path);
+    void open_ffmpeg_download();
+    void check_for_updates();
+    void create_error_report();
 
     // Window state.
     void set_workflow_step(int step);
@@ -168,6 +178,7 @@ public:
     TestRunDialog* test_dialog() const { return test_dialog_; }
     TargetTreeWindow* target_tree_window() const { return target_tree_window_; }
     DeviceAliasEditor* alias_editor() const { return alias_editor_; }
+    HelpWindow* help_window() const { return help_window_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -253,7 +264,7 @@ private:
     void handle_event(const UndoDone& event);
     void handle_event(const RunRefused& event);
     void handle_event(const WorkerError& event);
-    void handle_tool_event(const std::monostate& event);
+    void handle_tool_event(const UpdateDone& event);
     void accept_scan_result(const std::shared_ptr<ScanResult>& result,
                             const PreviewSignature& signature);
 
@@ -299,6 +310,9 @@ private:
     QPointer<TestRunDialog> test_dialog_;
     QPointer<TargetTreeWindow> target_tree_window_;
     QPointer<DeviceAliasEditor> alias_editor_;
+    QPointer<HelpWindow> help_window_;
+    QString data_folder_;
+    bool update_check_running_ = false;
     std::set<QString> warned_safety_;
     std::vector<QWidget*> config_widgets_;
 };

@@ -1,13 +1,18 @@
 // Which control calls what, the context help behind the "?" buttons, and
 // the ffprobe strip with the video notice.
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <array>
 
 #include "catalogue/formatting.h"
 #include "catalogue/video_probe.h"
+#include "catalogue/vocabulary.h"
+#include "ui/help_window.h"
 #include "ui/main_window.h"
 
 namespace arkistomo {
@@ -56,6 +61,13 @@ void PhotoSorterApp::connect_controls() {
     on_click(ui_.open_destination, &PhotoSorterApp::open_destination);
     on_click(ui_.html_report, &PhotoSorterApp::open_last_html_report);
     on_click(ui_.ffprobe_recheck, &PhotoSorterApp::refresh_ffprobe_status);
+    on_click(ui_.header_help, &PhotoSorterApp::show_general_help);
+    on_click(ui_.utilities_help, &PhotoSorterApp::show_general_help);
+    on_click(ui_.ffprobe_help, &PhotoSorterApp::show_ffprobe_help);
+    on_click(ui_.video_help, &PhotoSorterApp::show_ffprobe_help);
+    on_click(ui_.ffmpeg_download, &PhotoSorterApp::open_ffmpeg_download);
+    on_click(ui_.update_check, &PhotoSorterApp::check_for_updates);
+    on_click(ui_.error_report, &PhotoSorterApp::create_error_report);
     on_click(ui_.video_continue, &PhotoSorterApp::dismiss_video_notice);
     on_click(ui_.open_source, &PhotoSorterApp::open_selected_source);
     on_click(ui_.open_target, &PhotoSorterApp::open_selected_target);
@@ -88,6 +100,45 @@ void PhotoSorterApp::show_context_help(const QString& topic) {
     dialogs_->show_message(
         MessageKind::Information, QStringLiteral("Ohje"),
         QStringLiteral("Avaa tarvittaessa laajempi käyttöohje Lisätoiminnot-osiosta."));
+}
+
+void PhotoSorterApp::show_general_help() {
+    show_help_document(HELP_FILE_NAME, QStringLiteral("Arkistomon ohje"));
+}
+
+void PhotoSorterApp::show_ffprobe_help() {
+    show_help_document(FFPROBE_HELP_FILE_NAME, QStringLiteral("FFprobe-asennusohje"));
+}
+
+void PhotoSorterApp::show_help_document(const QString& file_name, const QString& title) {
+    const QString path = QDir::toNativeSeparators(QDir(data_folder_).filePath(file_name));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        dialogs_->error(QStringLiteral("Ohjetiedostoa ei löytynyt:\n%1").arg(path));
+        return;
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    help_window_ = new HelpWindow(title, text, [this, path] { open_help_file(path); }, this);
+    help_window_->show();
+    set_status(QStringLiteral("Avattiin ohje: %1").arg(title));
+}
+
+void PhotoSorterApp::open_help_file(const QString& path) {
+#ifdef Q_OS_WIN
+    const QString target = path;
+#else
+    const QString target = QUrl::fromLocalFile(QDir(path).absolutePath()).toString();
+#endif
+    const QString error = open_path_(target);
+    if (!error.isEmpty())
+        dialogs_->error(QStringLiteral("Ohjetiedoston avaaminen epäonnistui:\n%1").arg(error));
+}
+
+void PhotoSorterApp::open_ffmpeg_download() {
+    open_path(FFMPEG_DOWNLOAD_URL);
+    set_status(QStringLiteral("FFmpegin virallinen lataussivu avattiin selaimeen. Avaa "
+                              "tarvittaessa FFprobe-asennusohje ohjelman painikkeesta."));
 }
 
 void PhotoSorterApp::refresh_ffprobe_status() {

@@ -110,7 +110,7 @@ void PhotoSorterApp::refresh_action_buttons() {
     ui_.history->setEnabled(idle && history_ok);
     ui_.resume->setEnabled(idle && resume_ok);
     ui_.error_report->setEnabled(idle);
-    ui_.update_check->setEnabled(idle);
+    ui_.update_check->setEnabled(idle && !update_check_running_);
 }
 
 void PhotoSorterApp::update_undo_button() {

@@ -20,6 +20,7 @@
 #include "catalogue/scan_events.h"
 #include "transfer/sort_result.h"
 #include "transfer/undo_worker.h"
+#include "ui/update_check.h"
 
 namespace arkistomo {
 
@@ -30,8 +31,8 @@ using WorkerEvent =
                  UndoProgress, UndoDone, RunRefused, WorkerError>;
 
 /// Events of `tool_events`, drained every 150 ms: the similar-image search
-/// and the update check. Empty until those tools post their events.
-using ToolEvent = std::variant<std::monostate>;
+/// and the update check.
+using ToolEvent = std::variant<UpdateDone>;
 
 /// An unbounded first-in-first-out queue that never blocks the poster.
 /// Any thread may post; one thread takes.

@@ -43,7 +43,11 @@ std::optional<QString> ScriptedDialogs::choose_folder(const QString& title, cons
 
 std::optional<QString> ScriptedDialogs::save_file(const SaveFileRequest& request) {
     folder_titles.push_back(request.title);
-    return std::nullopt;
+    save_requests.push_back(request);
+    if (saves.empty()) return std::nullopt;
+    auto path = saves.front();
+    saves.pop_front();
+    return path;
 }
 
 bool process_until(const std::function<bool()>& condition, int timeout_ms) {
@@ -64,12 +68,15 @@ WindowHarness::WindowHarness(const QString& settings_path) {
     source_ = QDir::toNativeSeparators(tmp_.file(QStringLiteral("lahde")));
     destination_ = QDir::toNativeSeparators(tmp_.file(QStringLiteral("kohde")));
     QDir().mkpath(source_);
+    data_folder_ = tmp_.file(QStringLiteral("ohjeet"));
+    QDir().mkpath(data_folder_);
     open_window();
 }
 
 void WindowHarness::open_window() {
     WindowServices services;
     services.settings_path = settings_path_;
+    services.data_folder = data_folder_;
     services.disk_free = [free = free_space_](const QString& path) {
         return *free ? *free : disk_free_bytes(path);
     };

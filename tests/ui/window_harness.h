@@ -30,6 +30,8 @@ public:
     std::deque<bool> answers;
     std::deque<std::optional<QString>> folders;
     std::deque<std::optional<QString>> texts;  ///< answers of text prompts
+    std::deque<std::optional<QString>> saves;  ///< answers of save-as dialogs
+    std::vector<SaveFileRequest> save_requests;
 
     void show_message(MessageKind kind, const QString& title, const QString& text) override;
     bool ask_yes_no(const QString& title, const QString& text) override;
@@ -76,6 +78,8 @@ public:
     void restart();
 
     QString settings_path() const { return settings_path_; }
+    /// Where the window looks for its help documents (empty at first).
+    QString data_folder() const { return data_folder_; }
     /// What the window hears as the destination's free space from now on;
     /// nothing gives the real answer.
     void set_free_space(std::optional<std::int64_t> bytes) { *free_space_ = bytes; }
@@ -85,6 +89,7 @@ private:
 
     TempFolder tmp_;
     QString settings_path_;
+    QString data_folder_;
     QString source_;
     QString destination_;
     std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
