@@ -25,6 +25,7 @@
 #include "ui/option_values.h"
 #include "ui/worker_events.h"
 
+class QDialog;
 class QGridLayout;
 
 namespace arkistomo {
@@ -52,6 +53,15 @@ public:
     void import_new_media();
     void request_cancel();
     void open_last_html_report();
+
+    // The analysis tools (main_window_tools.cpp).
+    void check_target_conflicts();
+    void find_duplicates();
+    void find_similar_images();
+    QDialog* show_conflict_window(const ConflictResult& result);
+    QDialog* show_duplicate_window(const DuplicateResult& result);
+    QDialog* show_similar_window(const std::vector<SimilarGroup>& groups, const QStringList& failures,
+                                 bool cancelled);
     void show_about();
     void show_context_help(const QString& topic);
 
@@ -124,6 +134,7 @@ public:
     const std::shared_ptr<std::atomic<bool>>& cancel_event() const { return cancel_event_; }
     const std::optional<QString>& ffprobe_path() const { return ffprobe_path_; }
     const DeviceAliases& device_aliases() const { return device_aliases_; }
+    const std::vector<DuplicateGroup>& duplicate_groups() const { return duplicate_groups_; }
     Dialogs& dialogs() { return *dialogs_; }
 
 protected:
@@ -185,7 +196,13 @@ private:
     void handle_event(const ScanDone& event);
     void handle_event(const ScanCancelled& event);
     void handle_event(const WorkerError& event);
-    void handle_tool_event(const std::monostate& event);
+    void handle_event(const ConflictProgress& event);
+    void handle_event(const ConflictDone& event);
+    void handle_event(const DuplicateProgress& event);
+    void handle_event(const DuplicateDone& event);
+    void handle_tool_event(const SimilarProgress& event);
+    void handle_tool_event(const SimilarDone& event);
+    void handle_tool_event(const SimilarError& event);
     void accept_scan_result(const std::shared_ptr<ScanResult>& result,
                             const PreviewSignature& signature);
 
@@ -210,6 +227,7 @@ private:
     std::shared_ptr<ScanResult> scan_result_;
     std::optional<PreviewSignature> preview_signature_;
     QPixmap thumbnail_;
+    std::vector<DuplicateGroup> duplicate_groups_;  ///< of the last exact-duplicate search
 
     // Display values kept beside their labels.
     int workflow_step_ = 1;

@@ -106,6 +106,4 @@ void PhotoSorterApp::handle_event(const WorkerError& event) {
     dialogs_->error(event.message);
 }
 
-void PhotoSorterApp::handle_tool_event(const std::monostate&) {}
-
 }  // namespace arkistomo

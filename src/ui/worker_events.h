@@ -11,6 +11,7 @@
 // handle_event overload for it (the build fails until that exists).
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,17 +19,21 @@
 #include <variant>
 
 #include "catalogue/scan_events.h"
+#include "tools/conflict_check.h"
+#include "tools/duplicate_finder.h"
+#include "tools/similar_images.h"
 
 namespace arkistomo {
 
 /// Events of the main queue `events`, drained every 100 ms: the scan, the
 /// exact duplicate search, the conflict check, sort runs and the undo.
 using WorkerEvent =
-    std::variant<ScanCollecting, ScanProgress, ScanDone, ScanCancelled, WorkerError>;
+    std::variant<ScanCollecting, ScanProgress, ScanDone, ScanCancelled, WorkerError,
+                 ConflictProgress, ConflictDone, DuplicateProgress, DuplicateDone>;
 
 /// Events of `tool_events`, drained every 150 ms: the similar-image search
-/// and the update check. Empty until those tools post their events.
-using ToolEvent = std::variant<std::monostate>;
+/// and the update check.
+using ToolEvent = std::variant<SimilarProgress, SimilarDone, SimilarError>;
 
 /// An unbounded first-in-first-out queue that never blocks the poster.
 /// Any thread may post; one thread takes.
@@ -65,5 +70,14 @@ using ToolEventQueue = EventQueue<ToolEvent>;
 /// A sink for the scan worker that forwards each of its events into the
 /// main queue. The sink keeps the queue alive.
 ScanEventSink scan_event_sink(std::shared_ptr<WorkerEventQueue> queue);
+
+/// A sink for a worker whose events are a variant of some of the queue's
+/// events: each is posted as it is. The sink keeps the queue alive.
+template <typename WorkerEvents, typename Queue>
+std::function<void(WorkerEvents)> forward_events(std::shared_ptr<Queue> queue) {
+    return [queue = std::move(queue)](WorkerEvents event) {
+        std::visit([&queue](auto&& e) { queue->post(std::move(e)); }, std::move(event));
+    };
+}
 
 }  // namespace arkistomo
