@@ -325,6 +325,7 @@ TEST(SimilarTool, FindsCopiesAndOpensTheSelectedFile) {
     top->setSelected(true);
     open->click();  // a group row has no path
     EXPECT_TRUE(h.opened().empty());
+    tree->clearSelection();
     top->child(1)->setSelected(true);
     open->click();
     ASSERT_EQ(h.opened().size(), 1u);
