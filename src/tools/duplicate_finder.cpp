@@ -23,7 +23,7 @@ int DuplicateResult::file_count() const {
 
 namespace {
 
-// Two files hashed at once keep both cores busy when the files come from
+// Two files examined at once keep both cores busy when the files come from
 // the cache or a fast disk; more would only make a spinning disk seek.
 constexpr unsigned HASH_THREADS = 2;
 constexpr std::size_t HASH_LOOKAHEAD = 4;
@@ -31,22 +31,49 @@ constexpr std::size_t HASH_LOOKAHEAD = 4;
 struct Hashed {
     std::int64_t size = 0;
     QString digest;
-    QString error;  ///< empty when the file was read
+    QString error;                ///< empty when the file was read
+    bool same_as_leader = false;  ///< byte-identical to its size group's first file
 };
 
 Hashed hash_file(const QString& path) {
     try {
         const auto size = static_cast<std::int64_t>(std::filesystem::file_size(to_fs_path(path)));
-        return {size, sha256_file(path), QString()};
+        return {size, sha256_file(path), QString(), false};
     } catch (const std::exception& error) {
-        return {0, QString(), error_text(error)};
+        return {0, QString(), error_text(error), false};
     }
+}
+
+// A file to hash and the first file of its size group. Most twins are
+// byte-identical to that first file, and comparing bytes costs a fraction
+// of computing SHA-256: identical bytes have the identical digest, so such
+// a file takes the first file's digest instead of being hashed again.
+struct Candidate {
+    QString path;
+    std::size_t leader = 0;
+};
+
+Hashed examine(const std::vector<Candidate>& candidates, std::size_t i) {
+    const Candidate& candidate = candidates[i];
+    if (candidate.leader != i) {
+        try {
+            if (files_equal(candidate.path, candidates[candidate.leader].path)) {
+                Hashed same;
+                same.size = static_cast<std::int64_t>(std::filesystem::file_size(to_fs_path(candidate.path)));
+                same.same_as_leader = true;
+                return same;
+            }
+        } catch (const std::exception&) {
+            // Either file could not be read: this one is judged on its own.
+        }
+    }
+    return hash_file(candidate.path);
 }
 
 // Only files that share their scan-time size with another file can have a
 // twin; the others are never read. Size groups keep first-seen order and
 // their members record order.
-QStringList hash_candidates(const std::vector<MediaRecord>& records) {
+std::vector<Candidate> hash_candidates(const std::vector<MediaRecord>& records) {
     std::vector<std::pair<std::int64_t, QStringList>> by_size;
     QHash<std::int64_t, std::size_t> index_of;
     for (const MediaRecord& record : records) {
@@ -57,9 +84,12 @@ QStringList hash_candidates(const std::vector<MediaRecord>& records) {
         }
         by_size[*it].second << QDir::toNativeSeparators(record.source);
     }
-    QStringList candidates;
-    for (const auto& [size, paths] : by_size)
-        if (paths.size() >= 2) candidates << paths;
+    std::vector<Candidate> candidates;
+    for (const auto& [size, paths] : by_size) {
+        if (paths.size() < 2) continue;
+        const std::size_t leader = candidates.size();
+        for (const QString& path : paths) candidates.push_back({path, leader});
+    }
     return candidates;
 }
 
@@ -100,24 +130,34 @@ struct Failure {
 void search(const std::vector<MediaRecord>& records, const QString& destination,
             const std::atomic<bool>& cancel, const DuplicateEventSink& post) {
     auto result = std::make_shared<DuplicateResult>();
-    const QStringList candidates = hash_candidates(records);
+    const std::vector<Candidate> candidates = hash_candidates(records);
     const int total = static_cast<int>(candidates.size());
 
     std::vector<DuplicateGroup> keyed;
     QHash<QString, std::size_t> index_of_key;
     std::vector<Failure> failures;
+    std::vector<Hashed> judged(candidates.size());
     {
-        OrderedParallelMap<Hashed> hashed(
-            candidates.size(), [&](std::size_t i) { return hash_file(candidates[i]); },
-            HASH_THREADS, HASH_LOOKAHEAD, &cancel);
+        OrderedParallelMap<Hashed> examined(
+            candidates.size(), [&](std::size_t i) { return examine(candidates, i); }, HASH_THREADS,
+            HASH_LOOKAHEAD, &cancel);
         for (int i = 0; i < total; ++i) {
             std::optional<Hashed> file;
-            if (!cancel.load()) file = hashed.next();
+            if (!cancel.load()) file = examined.next();
             if (!file) {
                 result->cancelled = true;
                 break;
             }
-            const QString& path = candidates[i];
+            const QString& path = candidates[i].path;
+            if (file->same_as_leader) {
+                // The first file was taken before this one, in order.
+                const Hashed& leader = judged[candidates[i].leader];
+                if (leader.error.isEmpty() && leader.size == file->size)
+                    file->digest = leader.digest;
+                else
+                    *file = hash_file(path);  // the first file failed after the comparison
+            }
+            judged[i] = *file;
             if (file->error.isEmpty()) {
                 const QString key = QString::number(file->size) + QStringLiteral(":") + file->digest;
                 auto it = index_of_key.find(key);

@@ -121,6 +121,11 @@ TEST(DuplicateFinder, GroupsKeepTheOrderOfTheirFirstFile) {
     EXPECT_EQ(posted.result->groups[0].paths, QStringList({native(tmp.file("1.jpg")), native(tmp.file("6.jpg"))}));
     EXPECT_EQ(posted.result->groups[1].paths, QStringList({native(tmp.file("3.jpg")), native(tmp.file("5.jpg"))}));
     EXPECT_EQ(posted.result->groups[2].paths, QStringList({native(tmp.file("2.jpg")), native(tmp.file("4.jpg"))}));
+    // Every digest is its own content's, also where a file differs from the
+    // first file of its size.
+    EXPECT_EQ(posted.result->groups[0].digest, sha256("xx"));
+    EXPECT_EQ(posted.result->groups[1].digest, sha256("zz"));
+    EXPECT_EQ(posted.result->groups[2].digest, sha256("y"));
 }
 
 TEST(DuplicateFinder, AnUnreadableFileIsAFailureAndTheSearchGoesOn) {
@@ -140,6 +145,7 @@ TEST(DuplicateFinder, AnUnreadableFileIsAFailureAndTheSearchGoesOn) {
     EXPECT_EQ(r.failures, QStringList{"poistettu.jpg: " + reason});
     ASSERT_EQ(r.groups.size(), 1u);
     EXPECT_EQ(r.groups[0].paths.size(), 2);
+    EXPECT_EQ(r.groups[0].digest, sha256("same"));  // without the unreadable first file
 
     ASSERT_TRUE(r.report_path);
     EXPECT_TRUE(QFileInfo(*r.report_path).fileName().startsWith("kaksoiskappaleet_"));
