@@ -4,6 +4,7 @@
 //   build-rel/bench/tools_bench duplicates FOLDER    # SHA-256 search of every file
 //   build-rel/bench/tools_bench similar FOLDER       # average hash of every JPEG/PNG
 //   build-rel/bench/tools_bench make-photos N FOLDER # N photo-like JPEGs, in fours
+//   build-rel/bench/tools_bench hash-check FOLDER    # reduced decoding against full decoding
 //
 // make-photos writes groups of four: a scene, the same scene re-saved at a
 // lower quality, the scene resized to 80 %, and an unrelated scene.
@@ -14,12 +15,15 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <random>
 
+#include "tools/average_hash.h"
 #include "tools/duplicate_finder.h"
 #include "tools/similar_images.h"
 
@@ -134,6 +138,29 @@ int similar(const QString& folder) {
     return 0;
 }
 
+// How far the hash of the reduced decoding lies from the hash of the whole
+// picture, image by image: a count per distance in bits.
+int hash_check(const QString& folder) {
+    std::map<int, int> by_distance;
+    QElapsedTimer reduced_clock, full_clock;
+    qint64 reduced_ns = 0, full_ns = 0;
+    for (const QString& path : files_below(folder, {"jpg", "jpeg"})) {
+        reduced_clock.start();
+        const auto reduced = average_hash(path);
+        reduced_ns += reduced_clock.nsecsElapsed();
+        full_clock.start();
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const auto full = average_hash_of_image(reader.read());
+        full_ns += full_clock.nsecsElapsed();
+        if (!reduced || !full) return 1;
+        ++by_distance[hamming_distance(*reduced, *full)];
+    }
+    for (const auto& [distance, count] : by_distance) std::printf("distance %d: %d images\n", distance, count);
+    std::printf("reduced %.3f s, full %.3f s (one thread)\n", reduced_ns / 1e9, full_ns / 1e9);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -141,7 +168,8 @@ int main(int argc, char* argv[]) {
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == "duplicates") return duplicates(args[1]);
     if (args.size() == 2 && args[0] == "similar") return similar(args[1]);
+    if (args.size() == 2 && args[0] == "hash-check") return hash_check(args[1]);
     if (args.size() == 3 && args[0] == "make-photos") return make_photos(args[1].toInt(), args[2]);
-    std::fprintf(stderr, "usage: tools_bench duplicates|similar FOLDER | make-photos N FOLDER\n");
+    std::fprintf(stderr, "usage: tools_bench duplicates|similar|hash-check FOLDER | make-photos N FOLDER\n");
     return 2;
 }

@@ -120,15 +120,28 @@ TEST(AverageHash, FilesAreReadUprightAndAtAnySize) {
 
 TEST(AverageHash, ReducedDecodingKeepsThePhotosHash) {
     TempFolder tmp;
-    const QImage photo = scene(2400, 1600);
-    write_image(tmp.file("kuva.jpg"), photo, "JPEG", {}, 95);
-    QImageReader reader(tmp.file("kuva.jpg"));
-    const QImage full = reader.read();
-    ASSERT_FALSE(full.isNull());
-    const auto whole = average_hash_of_image(full);
-    const auto hashed = average_hash(tmp.file("kuva.jpg"));
-    ASSERT_TRUE(whole && hashed);
-    EXPECT_EQ(*hashed, *whole);
+    struct Case {
+        QSize size;
+        int most_bits_apart;
+    };
+    // Where the decoder's factor divides the size, the reduced picture
+    // gives the whole picture's hash. Where it leaves a line over, the
+    // reader drops that line, moving the grid by a fraction of a pixel:
+    // a value lying right at the average may flip.
+    for (const Case& c : {Case{QSize(2400, 1600), 0}, Case{QSize(2403, 1601), 2}, Case{QSize(1030, 777), 2}}) {
+        SCOPED_TRACE(c.size.width());
+        const QString path = tmp.file(QString("kuva_%1.jpg").arg(c.size.width()));
+        write_image(path, scene(c.size.width(), c.size.height()), "JPEG", {}, 95);
+        QImageReader reader(path);
+        const QImage full = reader.read();
+        ASSERT_EQ(full.size(), c.size);
+        const auto whole = average_hash_of_image(full);
+        const auto hashed = average_hash(path);
+        ASSERT_TRUE(whole && hashed);
+        EXPECT_LE(hamming_distance(*hashed, *whole), c.most_bits_apart);
+        // The same file always gives the same hash.
+        EXPECT_EQ(average_hash(path), hashed);
+    }
 }
 
 TEST(AverageHash, UnreadableFilesGiveNoHash) {
