@@ -5,6 +5,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/scan_done_bench [records] [rounds]
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
@@ -69,6 +70,10 @@ int main(int argc, char** argv) {
 
     WindowServices services;
     services.scan_environment.find_ffprobe = [] { return QString(); };
+    // A settings file of its own: a measurement neither reads nor changes
+    // the settings of the person running it.
+    QTemporaryDir settings_folder;
+    services.settings_path = settings_folder.filePath(QStringLiteral("asetukset.json"));
     PhotoSorterApp window(services);
     window.show();
     QApplication::processEvents();

@@ -3,12 +3,18 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/window_screenshot OUT.png
 //       [--source DIR --destination DIR] [--advanced] [--utilities] [--select ROW]
-//       [--size WxH]
+//       [--size WxH] [--run] [--history HISTORY.png] [--message MESSAGE.png]
+//
+// --run starts the sort run after the scan (every question answered yes);
+// --history grabs the run history window; --message grabs the last message
+// shown, as the real message box would show it.
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QThread>
 #include <QTreeWidget>
@@ -16,6 +22,7 @@
 
 #include "ui/background_work.h"
 #include "ui/main_window.h"
+#include "ui/thumbnail_label.h"
 
 namespace {
 
@@ -24,8 +31,15 @@ using namespace arkistomo;
 // Prints every message instead of waiting for a click; says yes to questions.
 class PrintingDialogs : public Dialogs {
 public:
-    void show_message(MessageKind, const QString& title, const QString& text) override {
+    MessageKind last_kind = MessageKind::Information;
+    QString last_title;
+    QString last_text;
+
+    void show_message(MessageKind kind, const QString& title, const QString& text) override {
         std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
+        last_kind = kind;
+        last_title = title;
+        last_text = text;
     }
     bool ask_yes_no(const QString& title, const QString& text) override {
         show_message(MessageKind::Information, title, text);
@@ -66,7 +80,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     WindowServices services;
-    services.dialogs = std::make_shared<PrintingDialogs>();
+    auto dialogs = std::make_shared<PrintingDialogs>();
+    services.dialogs = dialogs;
+    // A settings file of its own: a measurement neither reads nor changes
+    // the settings of the person running it.
+    QTemporaryDir settings_folder;
+    services.settings_path = settings_folder.filePath(QStringLiteral("asetukset.json"));
     PhotoSorterApp window(services);
     window.show();
     settle(300);
@@ -85,6 +104,25 @@ int main(int argc, char** argv) {
     if (!window.widgets().source->text().isEmpty()) {
         window.scan();
         wait_until_idle(window);
+    }
+    if (args.contains(QStringLiteral("--run"))) {
+        window.run_sorting();
+        wait_until_idle(window);
+    }
+    const int history = args.indexOf(QStringLiteral("--history"));
+    if (history > 0 && history + 1 < args.size()) {
+        window.show_history();
+        settle(300);
+        if (window.history_window()) window.history_window()->grab().save(args[history + 1]);
+    }
+    const int message = args.indexOf(QStringLiteral("--message"));
+    if (message > 0 && message + 1 < args.size() && !dialogs->last_text.isEmpty()) {
+        QMessageBox box(dialogs->last_kind == MessageKind::Warning ? QMessageBox::Warning
+                                                                   : QMessageBox::Information,
+                        dialogs->last_title, dialogs->last_text, QMessageBox::Ok, &window);
+        box.show();
+        settle(300);
+        box.grab().save(args[message + 1]);
     }
     const int select = args.indexOf(QStringLiteral("--select"));
     if (select > 0 && select + 1 < args.size()) {

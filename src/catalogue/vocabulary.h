@@ -86,6 +86,9 @@ inline constexpr int SIMILAR_IMAGE_LIMIT = 8000;
 inline constexpr int SIMILAR_IMAGE_MAX_DISTANCE = 8;
 inline const QString DEFAULT_EXCLUDED_FOLDERS = QStringLiteral(
     ".thumbnails; cache; Lightroom; WhatsApp Animated Gifs; Telegram Documents; Temp; Recycle Bin");
+/// Where the update check reads the newest version's facts.
+inline const QString DEFAULT_UPDATE_URL =
+    QStringLiteral("https://paivitys.arkistomo.fi/arkistomo/paivitys.json");
 /// DateTimeOriginal, DateTimeDigitized, DateTime, in order of preference.
 inline constexpr std::array<int, 3> EXIF_DATE_TAGS = {36867, 36868, 306};
 

@@ -1,6 +1,7 @@
 #include "cli/arguments.h"
 
 #include "settings/policies.h"
+#include "settings/settings_payload.h"
 
 #include <functional>
 #include <map>
@@ -86,6 +87,8 @@ const std::map<QString, std::pair<Valued, QStringList>>& valued() {
         {"--excluded-folders", {[](CommandLine& c, const QString& v, QString&) { c.excluded_folders_text = v; c.scan.filter.excluded_folders = parse_excluded_folders(v); return true; }, {}}},
         {"--json", {[](CommandLine& c, const QString& v, QString&) { c.json_path = v; return !v.isEmpty(); }, {}}},
         {"--alias", {add_alias, {}}},
+        // Read before every other option; see parse_command_line.
+        {"--profile", {[](CommandLine&, const QString&, QString&) { return true; }, {}}},
     };
     return map;
 }
@@ -103,11 +106,85 @@ bool split_option(const QStringList& args, qsizetype& i, QString& name, std::opt
     return true;
 }
 
+// The name given with --profile, if any; the last one counts.
+std::optional<QString> profile_name(const QStringList& args) {
+    std::optional<QString> name;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--")) break;
+        if (!args[i].startsWith(QLatin1String("--"))) continue;
+        QString option;
+        std::optional<QString> value;
+        split_option(args, i, option, value);
+        if (option == QLatin1String("--profile") && value) name = value->trimmed();
+    }
+    return name;
+}
+
+QString unknown_profile_message(const QString& name, SettingsStore& settings) {
+    const QStringList names = settings.sorted_profile_names();
+    QString text = QStringLiteral("Tallennettua työnkulkua “%1” ei löydy asetustiedostosta %2.")
+                       .arg(name, settings.path());
+    text += names.isEmpty() ? QStringLiteral("\nTallennettuja työnkulkuja ei ole.")
+                            : QStringLiteral("\nTallennetut työnkulut: %1").arg(names.join(QStringLiteral(", ")));
+    return text;
+}
+
 }  // namespace
 
-std::optional<CommandLine> parse_command_line(const QStringList& args, QString& error) {
+CommandLine command_line_from(const OptionValues& v, const DeviceAliases& aliases) {
     CommandLine c;
-    c.scan.filter.excluded_folders = parse_excluded_folders(DEFAULT_EXCLUDED_FOLDERS);
+    c.scan = scan_options(v, QString(), QString(), aliases);
+    c.mode = v.mode;
+    c.duplicate_policy = v.duplicate_policy;
+    c.rename_policy = v.rename_policy;
+    c.verify_policy = v.verify_policy;
+    c.only_new = v.only_new;
+    c.excluded_folders_text = v.excluded_folders;
+    c.update_url = v.update_url;
+    return c;
+}
+
+OptionValues option_values_of(const CommandLine& c) {
+    const auto& types = c.scan.filter.media_types;
+    OptionValues v;
+    v.source = c.positional.value(0);
+    v.destination = c.positional.value(1);
+    v.mode = c.mode;
+    v.include_subfolders = c.scan.include_subfolders;
+    v.fallback_policy = c.scan.fallback_policy;
+    v.duplicate_policy = c.duplicate_policy;
+    v.only_new = c.only_new;
+    v.structure_policy = c.scan.structure_policy;
+    v.month_format = c.scan.month_format;
+    v.device_grouping = c.scan.device_grouping;
+    v.separate_media = c.scan.separate_media;
+    v.default_device = c.scan.default_device;
+    v.rename_policy = c.rename_policy;
+    v.verify_policy = c.verify_policy;
+    v.include_images = types.contains(MEDIA_IMAGE);
+    v.include_raw = types.contains(MEDIA_RAW);
+    v.include_videos = types.contains(MEDIA_VIDEO);
+    v.include_sidecars = types.contains(MEDIA_SIDECAR);
+    v.excluded_folders = c.excluded_folders_text;
+    v.update_url = c.update_url;
+    return v;
+}
+
+std::optional<CommandLine> parse_command_line(const QStringList& args, QString& error,
+                                              SettingsStore& settings) {
+    OptionValues base;
+    if (const std::optional<QString> name = profile_name(args)) {
+        std::optional<nlohmann::ordered_json> payload;
+        if (!name->isEmpty()) payload = settings.profile(*name);
+        if (!payload) {
+            error = unknown_profile_message(*name, settings);
+            return std::nullopt;
+        }
+        base = *options_from_payload(*payload);
+    }
+    // The window and the command line plan the same folders: both use the
+    // aliases of the settings file, and --alias adds to them.
+    CommandLine c = command_line_from(base, settings.device_aliases());
     bool only_positional = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (only_positional || !args[i].startsWith(QLatin1String("--"))) {
@@ -147,30 +224,7 @@ std::optional<CommandLine> parse_command_line(const QStringList& args, QString& 
 }
 
 nlohmann::ordered_json settings_payload(const CommandLine& c) {
-    auto text = [](const QString& value) { return value.toStdString(); };
-    const auto& types = c.scan.filter.media_types;
-    nlohmann::ordered_json payload;
-    payload["source"] = text(c.positional.value(0).trimmed());
-    payload["destination"] = text(c.positional.value(1).trimmed());
-    payload["mode"] = text(c.mode);
-    payload["subfolders"] = c.scan.include_subfolders;
-    payload["fallback_policy"] = text(c.scan.fallback_policy);
-    payload["duplicate_policy"] = text(c.duplicate_policy);
-    payload["only_new"] = c.only_new;
-    payload["structure_policy"] = text(c.scan.structure_policy);
-    payload["month_format"] = text(c.scan.month_format);
-    payload["device_grouping"] = text(c.scan.device_grouping);
-    payload["separate_media"] = c.scan.separate_media;
-    payload["default_device"] = text(c.scan.default_device);
-    payload["rename_policy"] = text(c.rename_policy);
-    payload["verify_policy"] = text(c.verify_policy);
-    payload["include_images"] = types.contains(MEDIA_IMAGE);
-    payload["include_raw"] = types.contains(MEDIA_RAW);
-    payload["include_videos"] = types.contains(MEDIA_VIDEO);
-    payload["include_sidecars"] = types.contains(MEDIA_SIDECAR);
-    payload["excluded_folders"] = text(c.excluded_folders_text);
-    payload["update_url"] = "";
-    return payload;
+    return arkistomo::settings_payload(option_values_of(c));
 }
 
 QString options_help() {
@@ -187,7 +241,10 @@ QString options_help() {
         "  --rename-policy original|date|date_device\n"
         "  --include-images | --no-include-images   (samoin --include-raw, --include-videos, --include-sidecars)\n"
         "  --excluded-folders \"cache; Temp\"     ohitettavat kansiot (oletus: .thumbnails; cache; Lightroom; ...)\n"
-        "  --alias \"RAAKANIMI=Näytettävä nimi\"  oma laitenimi (voi toistaa)\n"
+        "  --alias \"RAAKANIMI=Näytettävä nimi\"  oma laitenimi (voi toistaa; asetustiedoston\n"
+        "                                      laitenimet ovat aina käytössä)\n"
+        "  --profile NIMI                      tallennetun työnkulun valinnat; muut valinnat\n"
+        "                                      korvaavat ne\n"
         "\n"
         "Järjestelyn valinnat (sort):\n"
         "  --mode copy|move                    kopioi (oletus) tai siirrä alkuperäiset\n"

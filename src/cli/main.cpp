@@ -68,8 +68,11 @@ int main(int argc, char* argv[]) {
                                                         {"similar", similar_command}};
     for (const auto& [name, run] : commands) {
         if (command != QLatin1String(name)) continue;
+        // Read only: the command line never writes the settings file.
+        SettingsStore settings(application_settings_path());
+        settings.load();
         QString error;
-        const auto parsed = parse_command_line(args.mid(1), error);
+        const auto parsed = parse_command_line(args.mid(1), error, settings);
         if (!parsed) {
             print_err(error);
             return EXIT_REFUSED;

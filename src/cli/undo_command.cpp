@@ -4,6 +4,7 @@
 #include "cli/terminal.h"
 #include "platform/destination_checks.h"
 #include "transfer/move_manifest.h"
+#include "transfer/run_texts.h"
 #include "transfer/undo_worker.h"
 
 #include <QFileInfo>
@@ -26,24 +27,22 @@ int undo_command(const CommandLine& command) {
     }
     const auto manifest_path = find_latest_move_manifest(destination);
     if (!manifest_path) {
-        print_out(QStringLiteral("Kumottavaa siirtoa ei löytynyt valitusta kohdekansiosta."));
+        print_out(UNDO_NOTHING_FOUND);
         return EXIT_DONE;
     }
     nlohmann::ordered_json manifest;
     try {
         manifest = read_move_manifest(*manifest_path);
     } catch (const std::exception& error) {
-        print_err(QStringLiteral("Siirtoraportin lukeminen epäonnistui: %1").arg(QString::fromUtf8(error.what())));
+        print_err(manifest_read_failed_text(QString::fromUtf8(error.what())));
         return EXIT_FAILURES;
     }
     const auto pending = pending_manifest_entries(manifest);
     if (pending.empty()) {
-        print_out(QStringLiteral("Tämän siirron palautettavat tiedostot on jo käsitelty."));
+        print_out(UNDO_LATEST_ALL_DONE);
         return EXIT_DONE;
     }
-    const QString question = QStringLiteral(
-        "Palautetaanko %1 tiedostoa alkuperäisiin kansioihin?\n\nPalautus ei ylikirjoita alkuperäiseen paikkaan "
-        "syntynyttä uutta tiedostoa.").arg(format_number(static_cast<std::int64_t>(pending.size())));
+    const QString question = undo_latest_question(pending.size());
     if (!ask_yes_no(question, command.assume_yes)) return EXIT_REFUSED;
     install_cancel_handler();
     ProgressLine progress;
@@ -52,10 +51,7 @@ int undo_command(const CommandLine& command) {
     std::optional<QString> refusal;
     undo_worker(destination, *manifest_path, manifest, pending, cancel_flag(), [&](UndoEvent event) {
         if (auto* p = std::get_if<UndoProgress>(&event))
-            progress.show(p->pending ? 100.0 * p->current / p->pending : 0.0,
-                          QStringLiteral("Palautetaan: %1/%2 — palautettu %3, ohitettu %4, virheitä %5")
-                              .arg(format_number(p->current), format_number(p->pending), format_number(p->restored),
-                                   format_number(p->skipped), format_number(p->failures)));
+            progress.show(p->pending ? 100.0 * p->current / p->pending : 0.0, undo_progress_text(*p));
         else if (auto* d = std::get_if<UndoDone>(&event))
             done = *d;
         else if (auto* e = std::get_if<WorkerError>(&event))
@@ -72,7 +68,7 @@ int undo_command(const CommandLine& command) {
         print_err(error);
         return EXIT_FAILURES;
     }
-    print_out(done->cancelled ? QStringLiteral("Palautus keskeytettiin turvallisesti.") : QStringLiteral("Palautus valmis."));
+    print_out(undo_status_text(*done));
     print_out(undo_result_message(*done).text);
     if (done->cancelled) return EXIT_CANCELLED;
     return done->failures.isEmpty() ? EXIT_DONE : EXIT_FAILURES;

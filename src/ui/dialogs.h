@@ -51,6 +51,8 @@ public:
     void warning(const QString& text) { show_message(MessageKind::Warning, APP_TITLE, text); }
     void error(const QString& text) { show_message(MessageKind::Error, APP_TITLE, text); }
     bool ask(const QString& text) { return ask_yes_no(APP_TITLE, text); }
+    /// A closing message: a warning box when something went wrong.
+    void report(const QString& text, bool warning) { warning ? this->warning(text) : information(text); }
 };
 
 /// Real, modal Qt dialogs over a parent window (which may go away first).

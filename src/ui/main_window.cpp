@@ -4,12 +4,15 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 
 #include "catalogue/vocabulary.h"
 #include "transfer/move_manifest.h"
 #include "transfer/run_history.h"
 #include "transfer/run_state.h"
+#include "platform/destination_checks.h"
 #include "ui/desktop_open.h"
 #include "ui/styles.h"
 
@@ -19,14 +22,17 @@ PhotoSorterApp::PhotoSorterApp(WindowServices services, QWidget* parent)
     : QMainWindow(parent),
       dialogs_(std::move(services.dialogs)),
       scan_environment_(std::move(services.scan_environment)),
-      open_path_(std::move(services.open_path)) {
+      open_path_(std::move(services.open_path)),
+      disk_free_(std::move(services.disk_free)) {
     if (!dialogs_) dialogs_ = std::make_shared<QtDialogs>(this);
     if (!open_path_) open_path_ = open_with_desktop;
+    if (!disk_free_) disk_free_ = disk_free_bytes;
     setWindowTitle(APP_TITLE);
     resize(1340, 900);
     setMinimumSize(1030, 720);
     configure_styles();
 
+    open_settings(services.settings_path);
     build_ui();
     bind_preview_invalidation();
     load_saved_settings();
@@ -39,6 +45,8 @@ PhotoSorterApp::PhotoSorterApp(WindowServices services, QWidget* parent)
 
     // The filter values listen only after the saved settings have reached
     // them, so applying those settings never counts as a change.
+    filter_values_ready_ = true;
+    apply_last_settings_quietly();
     bind_filter_options();
     QTimer::singleShot(250, this, &PhotoSorterApp::refresh_action_buttons);
     QTimer::singleShot(650, this, &PhotoSorterApp::offer_resume_if_available);
@@ -57,26 +65,17 @@ void PhotoSorterApp::closeEvent(QCloseEvent* event) {
 }
 
 // Hooks. Each keeps the place and the call order of the behaviour that a
-// later part of the window brings (settings file, resuming, profiles);
-// until then each answers as if nothing were stored.
+// later part of the window brings (run history, resuming, undo); until then
+// each answers as if nothing were stored.
 
-void PhotoSorterApp::load_saved_settings() {}
-
-void PhotoSorterApp::schedule_settings_save() {
-    if (trace_suspended_) return;
-}
-
-void PhotoSorterApp::on_close() {}
-
-void PhotoSorterApp::refresh_profile_combo() {
-    ui_.profile_delete->setEnabled(!busy_ && ui_.profile->count() > 0);
-}
-
-// Reading the history creates the destination's report folder; a
-// file-system error counts as no history.
+// Only an existing history file is read: reading the history creates the
+// report folder, and a destination merely typed into the field must not
+// appear on the disk.
 bool PhotoSorterApp::has_run_history(const QString& destination) const {
     try {
-        return !load_history(destination).empty();
+        const QString file = QDir(destination).filePath(REPORTS_FOLDER + QLatin1Char('/') +
+                                                        HISTORY_FILE_NAME);
+        return QFileInfo(file).isFile() && !load_history(destination).empty();
     } catch (...) {
         return false;
     }
@@ -99,6 +98,5 @@ bool PhotoSorterApp::has_undoable_move(const QString& destination) const {
     }
 }
 
-void PhotoSorterApp::offer_resume_if_available() {}
 
 }  // namespace arkistomo

@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <atomic>
 #include <functional>
@@ -21,8 +22,11 @@
 #include "catalogue/media_record.h"
 #include "catalogue/scan_worker.h"
 #include "ui/dialogs.h"
+#include "ui/history_window.h"
 #include "ui/main_window_widgets.h"
-#include "ui/option_values.h"
+#include "settings/option_values.h"
+#include "settings/settings_file.h"
+#include "transfer/sort_worker.h"
 #include "ui/worker_events.h"
 
 class QDialog;
@@ -38,6 +42,10 @@ struct WindowServices {
     ScanEnvironment scan_environment;
     /// Opens a path with the desktop; gives "" or the failure's description.
     std::function<QString(const QString& path)> open_path;
+    /// The settings file; "" for the user's own.
+    QString settings_path;
+    /// Free bytes on the drive holding a path (none when unknown).
+    std::function<std::optional<std::int64_t>(const QString& path)> disk_free;
 };
 
 class PhotoSorterApp : public QMainWindow {
@@ -52,6 +60,14 @@ public:
     void scan();
     void import_new_media();
     void request_cancel();
+
+    // Runs, undo, history and resuming.
+    void run_sorting();
+    void undo_last_move();
+    void restore_manifest(const QString& destination, const QString& manifest_path);
+    void show_history();
+    void offer_resume_if_available();
+    void resume_interrupted_run();
     void open_last_html_report();
 
     // The analysis tools (main_window_tools.cpp).
@@ -96,6 +112,15 @@ public:
     void settings_changed();
     void mode_changed();
 
+    // The settings file and the saved workflows (main_window_settings.cpp).
+    nlohmann::ordered_json settings_payload() const;
+    void apply_settings_payload(const nlohmann::ordered_json& payload);
+    void save_user_settings();
+    void save_profile_prompt();
+    void load_selected_profile();
+    void delete_selected_profile();
+    void refresh_profile_combo();
+
     // The preview.
     void rebuild_preview_table();
     void refresh_scan_statistics();
@@ -133,9 +158,14 @@ public:
     const std::shared_ptr<ToolEventQueue>& tool_events() const { return tool_events_; }
     const std::shared_ptr<std::atomic<bool>>& cancel_event() const { return cancel_event_; }
     const std::optional<QString>& ffprobe_path() const { return ffprobe_path_; }
-    const DeviceAliases& device_aliases() const { return device_aliases_; }
+    const DeviceAliases& device_aliases() const { return settings_.device_aliases(); }
+    SettingsStore& settings() { return settings_; }
+    bool settings_save_pending() const { return settings_save_timer_.isActive(); }
+    const QString& update_url() const { return update_url_; }
     const std::vector<DuplicateGroup>& duplicate_groups() const { return duplicate_groups_; }
     Dialogs& dialogs() { return *dialogs_; }
+    const QStringList& last_errors() const { return last_errors_; }
+    HistoryWindow* history_window() const { return history_window_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -166,21 +196,41 @@ private:
     // Options (main_window_options.cpp).
     void bind_preview_invalidation();
     void bind_filter_options();
-    void schedule_settings_save();
+    void set_update_url(const QString& url);
 
-    // Hooks that the settings, run history, resume and undo fill in.
+    // Settings (main_window_settings.cpp).
+    void open_settings(const QString& settings_path);
     void load_saved_settings();
+    void apply_last_settings_quietly();
+    void schedule_settings_save();
+    void save_scheduled_settings();
     void on_close();
-    void refresh_profile_combo();
+
+    // What the destination holds, for the buttons.
     bool has_run_history(const QString& destination) const;
     bool has_resumable_run(const QString& destination) const;
     bool has_undoable_move(const QString& destination) const;
-    void offer_resume_if_available();
+
+    // Runs and undo (main_window_run.cpp, main_window_undo.cpp).
+    SortPolicies sort_policies() const;
+    void start_sort_worker(SortRequest request);
+    void record_history(const SortResult& result);
+    void show_sort_result(const SortResult& result);
+    /// The texts that differ between undoing the latest move and a chosen one.
+    struct UndoTexts {
+        QString all_done;
+        QString question_tail;  ///< "" for the latest move's question
+        QString status;
+    };
+    void start_undo(const QString& destination, const QString& manifest_path,
+                    const UndoTexts& texts);
 
     // Display values.
     void set_status(const QString& text);
     void set_summary(const QString& text);
     void set_progress(double percent);
+    /// current ÷ total as a percentage; 0 when there is nothing to do.
+    void set_progress(int current, int total);
     void set_health(const QString& text, const char* role_name);
     void disable_preview_buttons();
     bool has_selection() const;
@@ -195,6 +245,11 @@ private:
     void handle_event(const ScanProgress& event);
     void handle_event(const ScanDone& event);
     void handle_event(const ScanCancelled& event);
+    void handle_event(const SortProgress& event);
+    void handle_event(const SortDone& event);
+    void handle_event(const UndoProgress& event);
+    void handle_event(const UndoDone& event);
+    void handle_event(const RunRefused& event);
     void handle_event(const WorkerError& event);
     void handle_event(const ConflictProgress& event);
     void handle_event(const ConflictDone& event);
@@ -210,6 +265,7 @@ private:
     std::shared_ptr<Dialogs> dialogs_;
     ScanEnvironment scan_environment_;
     std::function<QString(const QString&)> open_path_;
+    std::function<std::optional<std::int64_t>(const QString&)> disk_free_;
 
     // Work state.
     std::shared_ptr<WorkerEventQueue> events_ = std::make_shared<WorkerEventQueue>();
@@ -237,9 +293,14 @@ private:
 
     std::optional<QString> last_html_report_;
     std::optional<QString> ffprobe_path_;
-    QString update_url_;
-    DeviceAliases device_aliases_;
+    QString update_url_ = DEFAULT_UPDATE_URL;
+    SettingsStore settings_;
+    QTimer settings_save_timer_;
+    /// Set once the filter values and the update address take saved values.
+    bool filter_values_ready_ = false;
     QStringList last_errors_;
+    QString running_mode_;  ///< the mode of the run going on or last ended
+    QPointer<HistoryWindow> history_window_;
     std::set<QString> warned_safety_;
     std::vector<QWidget*> config_widgets_;
 };

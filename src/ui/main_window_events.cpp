@@ -11,8 +11,6 @@ namespace arkistomo {
 
 namespace {
 
-double percent(int current, int total) { return total > 0 ? 100.0 * current / total : 0.0; }
-
 // Runs one handler; a failing handler costs its own event, never the poll.
 template <typename Handler>
 void guarded(Handler&& handler) {
@@ -54,7 +52,7 @@ void PhotoSorterApp::handle_event(const ScanCollecting& event) {
 }
 
 void PhotoSorterApp::handle_event(const ScanProgress& event) {
-    set_progress(percent(event.current, event.total));
+    set_progress(event.current, event.total);
     set_status(QStringLiteral("Luetaan kuvausajankohtia: %1/%2")
                    .arg(format_number(event.current), format_number(event.total)));
 }

@@ -62,6 +62,13 @@ void PhotoSorterApp::connect_controls() {
     on_click(ui_.video_continue, &PhotoSorterApp::dismiss_video_notice);
     on_click(ui_.open_source, &PhotoSorterApp::open_selected_source);
     on_click(ui_.open_target, &PhotoSorterApp::open_selected_target);
+    on_click(ui_.run, &PhotoSorterApp::run_sorting);
+    on_click(ui_.undo, &PhotoSorterApp::undo_last_move);
+    on_click(ui_.history, &PhotoSorterApp::show_history);
+    on_click(ui_.resume, &PhotoSorterApp::resume_interrupted_run);
+    on_click(ui_.profile_save, &PhotoSorterApp::save_profile_prompt);
+    on_click(ui_.profile_load, &PhotoSorterApp::load_selected_profile);
+    on_click(ui_.profile_delete, &PhotoSorterApp::delete_selected_profile);
     for (std::size_t i = 0; i < HELP_TOPICS.size(); ++i) {
         const QString topic = QString::fromLatin1(HELP_TOPICS[i].topic);
         connect(ui_.context_help[i], &QPushButton::clicked, this,

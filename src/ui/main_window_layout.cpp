@@ -23,6 +23,8 @@
 #include "ui/main_window.h"
 #include "ui/preview_table.h"
 #include "ui/styles.h"
+#include "ui/thumbnail_label.h"
+#include "ui/wrapping_column.h"
 #include "ui/widget_factory.h"
 
 namespace arkistomo {
@@ -218,7 +220,7 @@ QWidget* PhotoSorterApp::build_action_row() {
 }
 
 QWidget* PhotoSorterApp::build_review_area() {
-    auto* area = new QWidget;
+    auto* area = new WrappingColumn;
     auto* column = new QVBoxLayout(area);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -268,7 +270,10 @@ QWidget* PhotoSorterApp::build_split_pane() {
     table_layout->setContentsMargins(0, 0, 7, 0);
     ui_.table = new QTreeWidget;
     ui_.table->setObjectName(QStringLiteral("preview_table"));
-    ui_.table->setMinimumHeight(220);
+    // About eight rows stay in view however small the window (below that
+    // the page scrolls); otherwise the table takes every pixel the rows
+    // above leave. 240 px lets a 1280 × 800 window show the whole page.
+    ui_.table->setMinimumHeight(240);
     configure_preview_table(ui_.table);
     table_layout->addWidget(ui_.table);
     ui_.split->addWidget(table_part);
@@ -284,29 +289,34 @@ QWidget* PhotoSorterApp::build_selected_panel() {
     auto* column = new QVBoxLayout(ui_.selected);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(0);
-    ui_.image =
-        make_label(QStringLiteral("Valitse esikatselurivi nähdäksesi kuvan tai tiedoston tiedot."),
-                   nullptr, "thumbnail_label");
-    ui_.image->setAlignment(Qt::AlignCenter);
-    ui_.image->setWordWrap(true);
+    ui_.image = new ThumbnailLabel;
+    ui_.image->setObjectName(QStringLiteral("thumbnail_label"));
+    ui_.image->show_text(
+        QStringLiteral("Valitse esikatselurivi nähdäksesi kuvan tai tiedoston tiedot."));
     ui_.details =
         make_wrapping_label(QStringLiteral("Valitse esikatselurivi nähdäksesi tiedoston tiedot."),
                             nullptr, "details_label");
     ui_.details->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ui_.details->setMaximumWidth(290);
     ui_.details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Long details scroll inside their own box instead of growing the panel.
+    auto* details_box = new QScrollArea;
+    details_box->setObjectName(QStringLiteral("details_scroll"));
+    details_box->setFrameShape(QFrame::NoFrame);
+    details_box->setWidgetResizable(true);
+    details_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    details_box->setWidget(ui_.details);
+    details_box->setMinimumHeight(40);
     ui_.open_source = make_button(QStringLiteral("Avaa alkuperäinen"), "open_source_button");
     ui_.open_target = make_button(QStringLiteral("Avaa kohdekansio"), "open_target_button");
     ui_.open_source->setEnabled(false);
     ui_.open_target->setEnabled(false);
-    column->addWidget(ui_.image);
+    column->addWidget(ui_.image, 1);
     column->addSpacing(10);
-    column->addWidget(ui_.details);
+    column->addWidget(details_box, 1);
     column->addSpacing(12);
     column->addWidget(ui_.open_source);
     column->addSpacing(6);
     column->addWidget(ui_.open_target);
-    column->addStretch(1);
     return ui_.selected;
 }
 

@@ -58,11 +58,12 @@ OptionValues PhotoSorterApp::current_options() const {
     v.include_videos = ui_.include_videos->isChecked();
     v.include_sidecars = ui_.include_sidecars->isChecked();
     v.excluded_folders = ui_.excluded_folders->text();
+    v.update_url = update_url_;
     return v;
 }
 
 PreviewSignature PhotoSorterApp::current_signature() const {
-    return arkistomo::preview_signature(current_options(), device_aliases_);
+    return arkistomo::preview_signature(current_options(), settings_.device_aliases());
 }
 
 void PhotoSorterApp::refresh_option_labels() {
@@ -101,6 +102,14 @@ void PhotoSorterApp::bind_preview_invalidation() {
     for (QComboBox* combo : {ui_.structure, ui_.month_format, ui_.device_grouping, ui_.fallback,
                              ui_.duplicate, ui_.rename, ui_.verify})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] { refresh_option_labels(); });
+}
+
+// The update address has no control: it changes only from the settings
+// file or a loaded workflow, and counts as a change like any option.
+void PhotoSorterApp::set_update_url(const QString& url) {
+    if (url == update_url_) return;
+    update_url_ = url;
+    settings_changed();
 }
 
 void PhotoSorterApp::bind_filter_options() {

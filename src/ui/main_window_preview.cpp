@@ -15,6 +15,7 @@
 #include "platform/destination_checks.h"
 #include "ui/desktop_open.h"
 #include "ui/main_window.h"
+#include "ui/thumbnail_label.h"
 #include "ui/preview_table.h"
 #include "ui/styles.h"
 #include "ui/thumbnail.h"
@@ -126,7 +127,7 @@ void PhotoSorterApp::update_review_panel() {
             separator + QStringLiteral("Ohitetaan tässä ajossa %1").arg(format_number(excluded));
     const QString destination = ui_.destination->text().trimmed();
     if (!destination.isEmpty()) {
-        if (const auto free = disk_free_bytes(destination))
+        if (const auto free = disk_free_(destination))
             card += separator + QStringLiteral("Kohdelevyllä vapaana %1").arg(format_bytes(*free));
     }
     ui_.review_card->setText(card);
@@ -181,10 +182,7 @@ void PhotoSorterApp::show_thumbnail(const MediaRecord& record) {
         return;
     }
     thumbnail_ = QPixmap::fromImage(thumbnail.image);
-    ui_.image->setText(QString());
-    ui_.image->setPixmap(thumbnail_);
-    // A wrapping label may be squeezed to nothing; the picture may not.
-    ui_.image->setMinimumSize(thumbnail_.size());
+    ui_.image->show_picture(thumbnail_);
 }
 
 void PhotoSorterApp::open_path(const QString& path) {

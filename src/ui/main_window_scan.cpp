@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "catalogue/vocabulary.h"
+#include "common/flag_scope.h"
 #include "platform/destination_checks.h"
 #include "ui/background_work.h"
 #include "ui/main_window.h"
@@ -22,18 +23,6 @@ QString start_folder(const QLineEdit* entry) {
     const QString typed = expand_home(entry->text().trimmed());
     return !typed.isEmpty() && QFileInfo(typed).isDir() ? typed : QString();
 }
-
-// Sets a flag for as long as it lives, clearing it however the scope ends.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 }  // namespace
 
@@ -62,7 +51,7 @@ void PhotoSorterApp::scan() {
     const std::optional<FolderPair> folders = validate_folders();
     if (!folders) return;
     const OptionValues values = current_options();
-    const PreviewSignature signature = arkistomo::preview_signature(values, device_aliases_);
+    const PreviewSignature signature = arkistomo::preview_signature(values, settings_.device_aliases());
     {
         // The option listeners stay quiet while the old preview goes.
         FlagScope quiet(trace_suspended_);
@@ -71,7 +60,7 @@ void PhotoSorterApp::scan() {
     cancel_event_->store(false);
     set_busy(true, QStringLiteral("scan"));
     set_summary(QStringLiteral("Skannaus on käynnissä. Keskeytys pysäyttää sen turvallisesti."));
-    start_scan_worker(scan_options(values, folders->source, folders->destination, device_aliases_),
+    start_scan_worker(scan_options(values, folders->source, folders->destination, settings_.device_aliases()),
                       signature);
 }
 

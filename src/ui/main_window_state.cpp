@@ -17,6 +17,7 @@
 #include "platform/destination_checks.h"
 #include "settings/policies.h"
 #include "ui/main_window.h"
+#include "ui/thumbnail_label.h"
 #include "ui/styles.h"
 
 namespace arkistomo {
@@ -156,6 +157,10 @@ void PhotoSorterApp::set_progress(double percent) {
     ui_.progress->setValue(static_cast<int>(std::lround(progress_ * 10.0)));
 }
 
+void PhotoSorterApp::set_progress(int current, int total) {
+    set_progress(total > 0 ? 100.0 * current / total : 0.0);
+}
+
 void PhotoSorterApp::set_health(const QString& text, const char* role_name) {
     ui_.health->setText(text);
     set_role(ui_.health, role_name);
@@ -163,9 +168,7 @@ void PhotoSorterApp::set_health(const QString& text, const char* role_name) {
 
 void PhotoSorterApp::clear_thumbnail(const QString& text) {
     thumbnail_ = QPixmap();
-    ui_.image->setPixmap(QPixmap());
-    ui_.image->setMinimumSize(0, 0);
-    ui_.image->setText(text);
+    ui_.image->show_text(text);
 }
 
 }  // namespace arkistomo

@@ -19,6 +19,8 @@ class QWidget;
 
 namespace arkistomo {
 
+class ThumbnailLabel;
+
 struct MainWindowWidgets {
     // Header band.
     QLabel* title = nullptr;              // "title_label"
@@ -113,7 +115,7 @@ struct MainWindowWidgets {
     QSplitter* split = nullptr;          // "preview_split"
     QTreeWidget* table = nullptr;        // "preview_table"
     QGroupBox* selected = nullptr;       // "selected_group"
-    QLabel* image = nullptr;             // "thumbnail_label"
+    ThumbnailLabel* image = nullptr;     // "thumbnail_label"
     QLabel* details = nullptr;           // "details_label"
     QPushButton* open_source = nullptr;  // "open_source_button"
     QPushButton* open_target = nullptr;  // "open_target_button"

@@ -19,6 +19,8 @@
 #include <variant>
 
 #include "catalogue/scan_events.h"
+#include "transfer/sort_result.h"
+#include "transfer/undo_worker.h"
 #include "tools/conflict_check.h"
 #include "tools/duplicate_finder.h"
 #include "tools/similar_images.h"
@@ -28,8 +30,9 @@ namespace arkistomo {
 /// Events of the main queue `events`, drained every 100 ms: the scan, the
 /// exact duplicate search, the conflict check, sort runs and the undo.
 using WorkerEvent =
-    std::variant<ScanCollecting, ScanProgress, ScanDone, ScanCancelled, WorkerError,
-                 ConflictProgress, ConflictDone, DuplicateProgress, DuplicateDone>;
+    std::variant<ScanCollecting, ScanProgress, ScanDone, ScanCancelled, SortProgress, SortDone,
+                 UndoProgress, UndoDone, RunRefused, WorkerError, ConflictProgress, ConflictDone,
+                 DuplicateProgress, DuplicateDone>;
 
 /// Events of `tool_events`, drained every 150 ms: the similar-image search
 /// and the update check.
@@ -70,6 +73,8 @@ using ToolEventQueue = EventQueue<ToolEvent>;
 /// A sink for the scan worker that forwards each of its events into the
 /// main queue. The sink keeps the queue alive.
 ScanEventSink scan_event_sink(std::shared_ptr<WorkerEventQueue> queue);
+SortEventSink sort_event_sink(std::shared_ptr<WorkerEventQueue> queue);
+UndoEventSink undo_event_sink(std::shared_ptr<WorkerEventQueue> queue);
 
 /// A sink for a worker whose events are a variant of some of the queue's
 /// events: each is posted as it is. The sink keeps the queue alive.

@@ -23,8 +23,14 @@ struct Outcome {
     QString err;
 };
 
-Outcome run_cli(const QStringList& args) {
+// `config_home`, when given, is where the program finds the user's settings.
+Outcome run_cli(const QStringList& args, const QString& config_home = QString()) {
     QProcess process;
+    if (!config_home.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_home);
+        process.setProcessEnvironment(environment);
+    }
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(ARKISTOMO_CLI_PATH, args);
@@ -78,6 +84,47 @@ TEST(Cli, PreviewPrintsTheSummaryAndWritesTheRecords) {
     EXPECT_EQ(document["summary"], o.out.trimmed().toStdString());
     ASSERT_EQ(document["records"].size(), 2u);
     EXPECT_TRUE(document["skipped_missing_date"].empty());
+}
+
+// The command line plans what the window would: the settings file's aliases
+// always, a saved workflow on request, and its own options over both.
+TEST(Cli, UsesTheSettingsFilesAliasesAndWorkflowsWithoutWritingIt) {
+    test::TempFolder tmp;
+    test::make_jpeg(tmp.file("lahde/DSC00001.JPG"), 320, 240,
+                    {{"Exif.Image.Make", "SONY"},
+                     {"Exif.Image.Model", "ILCE-6700"},
+                     {"Exif.Photo.DateTimeOriginal", "2024:06:23 14:28:55"}});
+    const QByteArray settings = R"({"device_aliases": {"SONY ILCE-6700": "Oma Sony"},
+        "profiles": {"Päivät": {"structure_policy": "year_month_day",
+                                 "device_grouping": "date_device"}}})";
+    test::write_file(tmp.file("config/Arkistomo/asetukset.json"), settings);
+    const QString config = tmp.file("config");
+    const QString json = tmp.file("esikatselu.json");
+    auto first_record = [&](const QStringList& options) {
+        const Outcome o = run_cli(QStringList{"preview", tmp.file("lahde"), tmp.file("kohde"), "--json", json} + options, config);
+        EXPECT_EQ(o.code, 0) << o.err.toStdString();
+        QFile f(json);
+        f.open(QIODevice::ReadOnly);
+        return nlohmann::ordered_json::parse(f.readAll().toStdString())["records"][0];
+    };
+    const auto plain = first_record({});
+    EXPECT_EQ(plain["device_name"], "Oma Sony");
+    EXPECT_EQ(plain["relative_target"], "2024/06");
+    EXPECT_EQ(first_record({"--profile", "Päivät"})["relative_target"], "2024/06/23/Oma Sony");
+    EXPECT_EQ(first_record({"--device-grouping", "none", "--profile=Päivät"})["relative_target"],
+              "2024/06/23");
+    EXPECT_EQ(first_record({"--alias", "SONY ILCE-6700=Toinen"})["device_name"], "Toinen");
+
+    const Outcome unknown = run_cli({"sort", tmp.file("lahde"), tmp.file("kohde"), "--profile", "Ei ole", "--yes"}, config);
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_TRUE(unknown.err.contains(QString::fromUtf8("Tallennettua työnkulkua “Ei ole” ei löydy"))) << unknown.err.toStdString();
+    EXPECT_TRUE(unknown.err.contains(QString::fromUtf8("Tallennetut työnkulut: Päivät")));
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("kohde"))) << "a refused sort touches nothing";
+
+    QFile stored(tmp.file("config/Arkistomo/asetukset.json"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), settings);
+    EXPECT_EQ(QDir(tmp.file("config/Arkistomo")).entryList(QDir::Files), QStringList{"asetukset.json"});
 }
 
 // Folders typed relative to the working folder must never reach the stored

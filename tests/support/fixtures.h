@@ -49,3 +49,7 @@ bool make_video(const QString& path, const QStringList& extra = {}, const QStrin
 bool have_program(const QString& name);
 
 }  // namespace arkistomo::test
+
+// Failed comparisons of texts print the text itself, not its UTF-16 units.
+#include <ostream>
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -13,7 +13,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "catalogue/formatting.h"
 #include "catalogue/scan_summary.h"
@@ -21,6 +24,7 @@
 #include "transfer/move_manifest.h"
 #include "ui/preview_table.h"
 #include "ui/styles.h"
+#include "ui/thumbnail_label.h"
 #include "window_harness.h"
 
 namespace arkistomo {
@@ -194,8 +198,12 @@ TEST(MainWindow, SelectingARowShowsItsDetailsAndThumbnail) {
                  QDir::toNativeSeparators(QStringLiteral("2024/06"))));
     EXPECT_TRUE(ui.open_source->isEnabled());
     EXPECT_TRUE(ui.open_target->isEnabled());
-    ASSERT_FALSE(ui.image->pixmap().isNull());
-    EXPECT_EQ(ui.image->pixmap().size(), QSize(280, 210));
+    // The 320 × 240 photo, shrunk to fit the picture box, keeps its shape.
+    const QPixmap shown = ui.image->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LE(shown.width(), std::max(280, ui.image->contentsRect().width()));
+    EXPECT_LE(shown.height(), std::max(210, ui.image->contentsRect().height()));
+    EXPECT_NEAR(shown.width() * 3, shown.height() * 4, 8);
 
     ui.open_source->click();
     ui.open_target->click();
@@ -204,6 +212,50 @@ TEST(MainWindow, SelectingARowShowsItsDetailsAndThumbnail) {
     const QString target = QDir(h.destination()).filePath(QStringLiteral("2024/06"));
     EXPECT_EQ(h.opened()[1], QDir::toNativeSeparators(target));
     EXPECT_TRUE(QFileInfo(target).isDir());  // created although nothing was copied yet
+}
+
+// Selecting rows never moves anything under the pointer: the panel's size
+// comes from the layout, whatever it shows.
+TEST(MainWindow, TheSelectedFilePanelKeepsItsSizeWhateverItShows) {
+    WindowHarness h;
+    make_small_source(h);
+    test::write_file(h.src(QStringLiteral("rikki.jpg")), QByteArray("\xff\xd8 ei kuva"));
+    h.window().resize(1340, 900);
+    h.fill_folders();
+    ASSERT_TRUE(h.scan_and_wait());
+    const auto& ui = h.ui();
+    QTreeWidget* table = ui.table;
+    auto geometry = [&] {
+        test::process_until([] { return false; }, 50);  // let the layout settle
+        return std::make_pair(ui.selected->geometry(), table->mapTo(&h.window(), QPoint(0, 0)));
+    };
+    const auto before = geometry();
+    for (const char* name : {"DSC00001.JPG", "loma.mp4", "rikki.jpg", "kuva.jpg"}) {
+        table->setCurrentItem(table->topLevelItem(row_of(table, QString::fromLatin1(name))));
+        EXPECT_EQ(geometry(), before) << name;
+    }
+}
+
+// With the optional groups closed the window does not scroll: the table
+// takes the height the rows above leave.
+TEST(MainWindow, ThePreviewTableFillsTheWindowWithoutScrolling) {
+    WindowHarness h;
+    for (int i = 0; i < 40; ++i)
+        make_jpeg(h.src(QStringLiteral("IMG_%1.JPG").arg(i)), 32, 24, kSonyJune);
+    h.fill_folders();
+    ASSERT_TRUE(h.scan_and_wait());
+    auto* body = h.window().findChild<QScrollArea*>(QStringLiteral("body_scroll"));
+    ASSERT_NE(body, nullptr);
+    QTreeWidget* table = h.ui().table;
+    struct Case { QSize size; int rows; };
+    for (const Case& c : {Case{{1340, 900}, 11}, Case{{1280, 800}, 7}}) {
+        h.window().resize(c.size);
+        test::process_until([] { return false; }, 100);
+        EXPECT_EQ(body->verticalScrollBar()->maximum(), 0) << c.size.height();
+        const int row_height = table->visualItemRect(table->topLevelItem(0)).height();
+        ASSERT_GT(row_height, 0);
+        EXPECT_GE(table->viewport()->height() / row_height, c.rows) << c.size.height();
+    }
 }
 
 TEST(MainWindow, AVideoRowShowsTextInsteadOfAThumbnail) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "platform/destination_checks.h"
 #include "ui/background_work.h"
 
 namespace arkistomo::test {
@@ -26,7 +27,10 @@ bool ScriptedDialogs::ask_yes_no(const QString&, const QString& text) {
 std::optional<QString> ScriptedDialogs::ask_text(const QString&, const QString& prompt,
                                                  const QString&) {
     questions.push_back(prompt);
-    return std::nullopt;
+    if (texts.empty()) return std::nullopt;
+    auto text = texts.front();
+    texts.pop_front();
+    return text;
 }
 
 std::optional<QString> ScriptedDialogs::choose_folder(const QString& title, const QString&) {
@@ -53,11 +57,22 @@ bool process_until(const std::function<bool()>& condition, int timeout_ms) {
     return true;
 }
 
-WindowHarness::WindowHarness() {
+WindowHarness::WindowHarness(const QString& settings_path) {
+    settings_path_ = settings_path.isEmpty()
+                         ? tmp_.file(QStringLiteral("asetukset/Arkistomo/asetukset.json"))
+                         : settings_path;
     source_ = QDir::toNativeSeparators(tmp_.file(QStringLiteral("lahde")));
     destination_ = QDir::toNativeSeparators(tmp_.file(QStringLiteral("kohde")));
     QDir().mkpath(source_);
+    open_window();
+}
+
+void WindowHarness::open_window() {
     WindowServices services;
+    services.settings_path = settings_path_;
+    services.disk_free = [free = free_space_](const QString& path) {
+        return *free ? *free : disk_free_bytes(path);
+    };
     services.dialogs = dialogs_;
     services.scan_environment.find_ffprobe = [] { return QString(); };
     services.open_path = [opened = opened_](const QString& path) {
@@ -92,5 +107,15 @@ bool WindowHarness::scan_and_wait() {
 }
 
 void WindowHarness::close_window() { window_.reset(); }
+
+void WindowHarness::close_by_user() {
+    window_->close();
+    window_.reset();
+}
+
+void WindowHarness::restart() {
+    close_by_user();
+    open_window();
+}
 
 }  // namespace arkistomo::test

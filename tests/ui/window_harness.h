@@ -29,6 +29,7 @@ public:
     std::vector<QString> folder_titles;
     std::deque<bool> answers;
     std::deque<std::optional<QString>> folders;
+    std::deque<std::optional<QString>> texts;  ///< answers of text prompts
 
     void show_message(MessageKind kind, const QString& title, const QString& text) override;
     bool ask_yes_no(const QString& title, const QString& text) override;
@@ -43,10 +44,11 @@ public:
 bool process_until(const std::function<bool()>& condition, int timeout_ms = 30000);
 
 /// A main window with scripted dialogs, no ffprobe and a recording opener,
-/// over a temporary source and destination.
+/// over a temporary source and destination, with its settings file in a
+/// temporary folder of its own (or at the path given).
 class WindowHarness {
 public:
-    WindowHarness();
+    explicit WindowHarness(const QString& settings_path = QString());
     ~WindowHarness();
 
     PhotoSorterApp& window() { return *window_; }
@@ -64,15 +66,31 @@ public:
     bool scan_and_wait();
     /// Waits until the window is idle and no event is waiting.
     bool wait_idle(int timeout_ms = 30000);
-    /// Destroys the window now (a worker may still be running).
+    /// Destroys the window now (a worker may still be running), as a killed
+    /// process would: nothing is saved.
     void close_window();
+    /// Closes the window as the user does, then destroys it.
+    void close_by_user();
+    /// Closes the window as the user does and starts a new one on the same
+    /// settings file, as a restart of the program would.
+    void restart();
+
+    QString settings_path() const { return settings_path_; }
+    /// What the window hears as the destination's free space from now on;
+    /// nothing gives the real answer.
+    void set_free_space(std::optional<std::int64_t> bytes) { *free_space_ = bytes; }
 
 private:
+    void open_window();
+
     TempFolder tmp_;
+    QString settings_path_;
     QString source_;
     QString destination_;
     std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
     std::shared_ptr<std::vector<QString>> opened_ = std::make_shared<std::vector<QString>>();
+    std::shared_ptr<std::optional<std::int64_t>> free_space_ =
+        std::make_shared<std::optional<std::int64_t>>();
     std::unique_ptr<PhotoSorterApp> window_;
 };
 

@@ -8,6 +8,7 @@
 #include "catalogue/device_names.h"
 #include "catalogue/scan_events.h"
 #include "catalogue/scan_worker.h"
+#include "catalogue/vocabulary.h"
 
 namespace arkistomo {
 
@@ -30,7 +31,9 @@ struct OptionValues {
     bool include_raw = true;
     bool include_videos = true;
     bool include_sidecars = true;
-    QString excluded_folders;  ///< as typed
+    QString excluded_folders = DEFAULT_EXCLUDED_FOLDERS;  ///< as typed; "" skips no folder
+    /// Where the update check looks; "" switches the check off.
+    QString update_url = DEFAULT_UPDATE_URL;
 };
 
 /// The alias map as one text, keys in sorted order: equal maps give equal

@@ -1,4 +1,4 @@
-#include "ui/option_values.h"
+#include "settings/option_values.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,63 @@
+// Continuing an interrupted run: offered at start-up, started from its
+// button with the stored mode and policies.
+
+#include <QLineEdit>
+
+#include "platform/destination_checks.h"
+#include "transfer/resume_plan.h"
+#include "transfer/run_state.h"
+#include "ui/main_window.h"
+
+namespace arkistomo {
+
+namespace {
+
+// A state that cannot be read counts as nothing to resume.
+std::optional<nlohmann::ordered_json> resumable_state(const QString& destination) {
+    try {
+        return load_resume_state(destination);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void PhotoSorterApp::offer_resume_if_available() {
+    const QString destination = ui_.destination->text().trimmed();
+    if (busy_ || destination.isEmpty()) return;
+    const auto state = resumable_state(expand_home(destination));
+    refresh_action_buttons();
+    if (state) set_status(resume_offer_text(*state));
+}
+
+void PhotoSorterApp::resume_interrupted_run() {
+    if (busy_) return;
+    const QString destination_text = ui_.destination->text().trimmed();
+    if (destination_text.isEmpty()) {
+        dialogs_->information(RESUME_NO_DESTINATION);
+        return;
+    }
+    const QString destination = expand_home(destination_text);
+    const auto state = resumable_state(destination);
+    if (!state) {
+        dialogs_->information(RESUME_NOTHING_FOUND);
+        return;
+    }
+    const ResumePlan plan = resume_plan(*state);
+    if (plan.records.empty() && !plan.owes_reports) {
+        dialogs_->information(RESUME_NOTHING_LEFT);
+        return;
+    }
+    if (resume_source_differs(plan, ui_.source->text()) &&
+        !dialogs_->ask(RESUME_SOURCE_DIFFERS_QUESTION))
+        return;
+    if (!dialogs_->ask(resume_question(plan))) return;
+
+    cancel_event_->store(false);
+    set_busy(true, QStringLiteral("resume"));
+    set_status(QStringLiteral("Jatketaan keskeytynyttä ajoa turvallisesti…"));
+    start_sort_worker(resume_request(plan, destination));
+}
+
+}  // namespace arkistomo

@@ -1,0 +1,86 @@
+// Putting a move back: the latest one from the undo button, or any one
+// from the run history, with the undo's events in the window.
+
+#include <QLineEdit>
+
+#include "catalogue/formatting.h"
+#include "transfer/move_manifest.h"
+#include "transfer/run_texts.h"
+#include "ui/background_work.h"
+#include "ui/main_window.h"
+
+namespace arkistomo {
+
+void PhotoSorterApp::undo_last_move() {
+    const std::optional<FolderPair> folders = validate_folders();
+    if (!folders || busy_) return;
+    std::optional<QString> manifest_path;
+    try {
+        manifest_path = find_latest_move_manifest(folders->destination);
+    } catch (...) {
+        // A folder that cannot be searched holds nothing to undo.
+    }
+    if (!manifest_path) {
+        dialogs_->information(UNDO_NOTHING_FOUND);
+        return;
+    }
+    start_undo(folders->destination, *manifest_path,
+               {UNDO_LATEST_ALL_DONE, QString(),
+                QStringLiteral("Palautetaan viimeisintä siirtoa…")});
+}
+
+void PhotoSorterApp::restore_manifest(const QString& destination, const QString& manifest_path) {
+    if (busy_) return;
+    start_undo(destination, manifest_path,
+               {QStringLiteral("Tämän ajon palautettavat tiedostot on jo käsitelty."),
+                QStringLiteral("Palautus ei ylikirjoita olemassa olevia tiedostoja. Uusissa "
+                               "2.0.1-siirroissa kohdetiedoston muuttuminen tarkistetaan ennen "
+                               "palautusta."),
+                QStringLiteral("Palautetaan valittua siirtoa…")});
+}
+
+void PhotoSorterApp::start_undo(const QString& destination, const QString& manifest_path,
+                                const UndoTexts& texts) {
+    nlohmann::ordered_json manifest;
+    try {
+        manifest = read_move_manifest(manifest_path);
+    } catch (const std::exception& error) {
+        dialogs_->error(manifest_read_failed_text(QString::fromUtf8(error.what())));
+        return;
+    }
+    const std::vector<std::size_t> pending = pending_manifest_entries(manifest);
+    if (pending.empty()) {
+        dialogs_->information(texts.all_done);
+        return;
+    }
+    const QString question =
+        texts.question_tail.isEmpty()
+            ? undo_latest_question(pending.size())
+            : QStringLiteral("Palautetaanko %1 tiedostoa alkuperäisiin kansioihin?\n\n%2")
+                  .arg(format_number(static_cast<std::int64_t>(pending.size())),
+                       texts.question_tail);
+    if (!dialogs_->ask(question)) return;
+
+    cancel_event_->store(false);
+    set_busy(true, QStringLiteral("undo"));
+    set_status(texts.status);
+    start_background_work([destination, manifest_path, manifest = std::move(manifest), pending,
+                           cancel = cancel_event_, sink = undo_event_sink(events_)] {
+        undo_worker(destination, manifest_path, manifest, pending, *cancel, sink);
+    });
+}
+
+void PhotoSorterApp::handle_event(const UndoProgress& event) {
+    set_progress(event.current, event.pending);
+    set_status(undo_progress_text(event));
+}
+
+void PhotoSorterApp::handle_event(const UndoDone& event) {
+    set_busy(false);
+    set_progress(100);
+    set_status(undo_status_text(event));
+    const auto message = undo_result_message(event);
+    dialogs_->report(message.text, message.warning);
+}
+
+}  // namespace arkistomo
