@@ -10,5 +10,8 @@ int sort_command(const CommandLine& command);
 int undo_command(const CommandLine& command);
 int resume_command(const CommandLine& command);
 int history_command(const CommandLine& command);
+int conflicts_command(const CommandLine& command);
+int duplicates_command(const CommandLine& command);
+int similar_command(const CommandLine& command);
 
 }  // namespace arkistomo::cli

@@ -26,6 +26,10 @@ QString usage_text() {
                "  undo KOHDE                              kumoa viimeisin siirto\n"
                "  resume KOHDE                            jatka keskeytynyttä ajoa\n"
                "  history KOHDE                           näytä kohdekansion ajohistoria\n"
+               "  conflicts LÄHDE KOHDE [--json TIEDOSTO] tarkista kohderistiriidat\n"
+               "  duplicates LÄHDE [KOHDE] [--json TIEDOSTO]\n"
+               "                                          etsi täysin identtiset kaksoiskappaleet\n"
+               "  similar LÄHDE [--json TIEDOSTO]         etsi lähes samat kuvat\n"
                "  --help                                  näytä tämä ohje\n"
                "  --version                               näytä versio\n"
                "\n"
@@ -58,7 +62,10 @@ int main(int argc, char* argv[]) {
                                                         {"sort", sort_command},
                                                         {"undo", undo_command},
                                                         {"resume", resume_command},
-                                                        {"history", history_command}};
+                                                        {"history", history_command},
+                                                        {"conflicts", conflicts_command},
+                                                        {"duplicates", duplicates_command},
+                                                        {"similar", similar_command}};
     for (const auto& [name, run] : commands) {
         if (command != QLatin1String(name)) continue;
         // Read only: the command line never writes the settings file.

@@ -1,12 +1,10 @@
 #include "catalogue/scan_summary.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/json_output.h"
 #include "cli/scan_runner.h"
 #include "cli/terminal.h"
-#include "transfer/atomic_json.h"
 #include "transfer/record_json.h"
-
-#include <QDir>
 
 namespace arkistomo::cli {
 namespace {
@@ -22,13 +20,7 @@ bool write_preview_json(const QString& path, const ScanResult& result, const QSt
     document["summary"] = summary.toStdString();
     document["records"] = records_json(result.records);
     document["skipped_missing_date"] = records_json(result.skipped_missing_date);
-    try {
-        atomic_json_write(QDir::cleanPath(QDir::current().absoluteFilePath(path)), document);
-        return true;
-    } catch (const std::exception& error) {
-        print_err(QStringLiteral("JSON-tiedostoa ei voitu kirjoittaa: %1").arg(QString::fromUtf8(error.what())));
-        return false;
-    }
+    return write_json_output(path, document);
 }
 
 }  // namespace

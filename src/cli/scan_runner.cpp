@@ -5,6 +5,7 @@
 #include "cli/terminal.h"
 #include "platform/destination_checks.h"
 
+#include <QFileInfo>
 #include <chrono>
 #include <set>
 
@@ -33,23 +34,14 @@ ScanOutcome run_scan(const ScanOptions& options) {
     return outcome;
 }
 
-std::optional<ValidatedScan> validate_and_scan(const CommandLine& command, const QString& usage, int& exit_code) {
-    exit_code = EXIT_REFUSED;
-    if (command.positional.size() != 2) {
-        print_err(usage);
-        return std::nullopt;
-    }
-    std::set<QString> warned;
-    TerminalPrompts prompts(command.assume_yes);
-    const auto folders = validate_folders(command.positional[0], command.positional[1], warned, prompts);
-    if (!folders) return std::nullopt;
-    ValidatedScan scan{command.scan, nullptr};
-    scan.options.source = absolute_folder(folders->source);
-    scan.options.destination = absolute_folder(folders->destination);
+namespace {
+
+// Scans the already checked folders with Ctrl+C installed.
+std::optional<ValidatedScan> scan_checked(ValidatedScan scan, bool timing, int& exit_code) {
     install_cancel_handler();
     const auto started = std::chrono::steady_clock::now();
     const ScanOutcome outcome = run_scan(scan.options);
-    if (command.timing)
+    if (timing)
         print_err(QStringLiteral("Esikatselun kesto: %1 s")
                       .arg(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 0, 'f', 3));
     if (outcome.cancelled) {
@@ -65,6 +57,42 @@ std::optional<ValidatedScan> validate_and_scan(const CommandLine& command, const
     scan.result = outcome.result;
     exit_code = EXIT_DONE;
     return scan;
+}
+
+}  // namespace
+
+std::optional<ValidatedScan> validate_and_scan(const CommandLine& command, const QString& usage, int& exit_code) {
+    exit_code = EXIT_REFUSED;
+    if (command.positional.size() != 2) {
+        print_err(usage);
+        return std::nullopt;
+    }
+    std::set<QString> warned;
+    TerminalPrompts prompts(command.assume_yes);
+    const auto folders = validate_folders(command.positional[0], command.positional[1], warned, prompts);
+    if (!folders) return std::nullopt;
+    ValidatedScan scan{command.scan, nullptr};
+    scan.options.source = absolute_folder(folders->source);
+    scan.options.destination = absolute_folder(folders->destination);
+    return scan_checked(std::move(scan), command.timing, exit_code);
+}
+
+std::optional<ValidatedScan> validate_source_and_scan(const CommandLine& command, const QString& usage,
+                                                      int& exit_code) {
+    exit_code = EXIT_REFUSED;
+    if (command.positional.size() != 1 || command.positional[0].trimmed().isEmpty()) {
+        print_err(usage);
+        return std::nullopt;
+    }
+    const QString source = absolute_folder(expand_home(command.positional[0].trimmed()));
+    if (!QFileInfo(source).isDir()) {
+        print_err(QStringLiteral("Lähdekansiota ei löydy."));
+        return std::nullopt;
+    }
+    ValidatedScan scan{command.scan, nullptr};
+    scan.options.source = source;
+    scan.options.destination.clear();
+    return scan_checked(std::move(scan), command.timing, exit_code);
 }
 
 }  // namespace arkistomo::cli

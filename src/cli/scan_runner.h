@@ -28,4 +28,9 @@ struct ValidatedScan {
 /// installed. On any stop the message is printed and `exit_code` is set.
 std::optional<ValidatedScan> validate_and_scan(const CommandLine& command, const QString& usage, int& exit_code);
 
+/// The same for a command that only reads: the one positional argument is
+/// the source, and the scan runs without a destination.
+std::optional<ValidatedScan> validate_source_and_scan(const CommandLine& command, const QString& usage,
+                                                      int& exit_code);
+
 }  // namespace arkistomo::cli

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -66,6 +67,23 @@ QString sha256_file(const QString& path) {
     unsigned int length = 0;
     EVP_DigestFinal_ex(ctx.get(), digest, &length);
     return to_hex(digest, length);
+}
+
+bool files_equal(const QString& a, const QString& b) {
+    FilePtr first = open_for_reading(a);
+    FilePtr second = open_for_reading(b);
+    std::vector<unsigned char> block_a(HASH_BLOCK_SIZE);
+    std::vector<unsigned char> block_b(HASH_BLOCK_SIZE);
+    for (;;) {
+        errno = 0;
+        const std::size_t n = std::fread(block_a.data(), 1, block_a.size(), first.get());
+        if (n < block_a.size() && std::ferror(first.get())) throw_errno(errno, a);
+        errno = 0;
+        const std::size_t m = std::fread(block_b.data(), 1, block_b.size(), second.get());
+        if (m < block_b.size() && std::ferror(second.get())) throw_errno(errno, b);
+        if (n != m || std::memcmp(block_a.data(), block_b.data(), n) != 0) return false;
+        if (n < block_a.size()) return true;
+    }
 }
 
 }  // namespace arkistomo

@@ -16,4 +16,9 @@ inline constexpr int HASH_BLOCK_SIZE = 1024 * 1024;
 /// decides what a failure means for it.
 QString sha256_file(const QString& path);
 
+/// True when the two files hold the same bytes. Reads both in blocks and
+/// stops at the first difference. Throws std::system_error as sha256_file
+/// does when either file cannot be opened or read.
+bool files_equal(const QString& a, const QString& b);
+
 }  // namespace arkistomo

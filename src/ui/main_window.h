@@ -33,6 +33,7 @@
 #include "transfer/sort_worker.h"
 #include "ui/worker_events.h"
 
+class QDialog;
 class QGridLayout;
 
 namespace arkistomo {
@@ -81,6 +82,15 @@ public:
     void show_target_tree();
     void open_device_alias_editor();
     void open_last_html_report();
+
+    // The analysis tools (main_window_tools.cpp).
+    void check_target_conflicts();
+    void find_duplicates();
+    void find_similar_images();
+    QDialog* show_conflict_window(const ConflictResult& result);
+    QDialog* show_duplicate_window(const DuplicateResult& result);
+    QDialog* show_similar_window(const std::vector<SimilarGroup>& groups, const QStringList& failures,
+                                 bool cancelled);
     void show_about();
     void show_context_help(const QString& topic);
     void show_general_help();
@@ -172,6 +182,7 @@ public:
     SettingsStore& settings() { return settings_; }
     bool settings_save_pending() const { return settings_save_timer_.isActive(); }
     const QString& update_url() const { return update_url_; }
+    const std::vector<DuplicateGroup>& duplicate_groups() const { return duplicate_groups_; }
     Dialogs& dialogs() { return *dialogs_; }
     const QStringList& last_errors() const { return last_errors_; }
     HistoryWindow* history_window() const { return history_window_; }
@@ -265,6 +276,13 @@ private:
     void handle_event(const RunRefused& event);
     void handle_event(const WorkerError& event);
     void handle_tool_event(const UpdateDone& event);
+    void handle_event(const ConflictProgress& event);
+    void handle_event(const ConflictDone& event);
+    void handle_event(const DuplicateProgress& event);
+    void handle_event(const DuplicateDone& event);
+    void handle_tool_event(const SimilarProgress& event);
+    void handle_tool_event(const SimilarDone& event);
+    void handle_tool_event(const SimilarError& event);
     void accept_scan_result(const std::shared_ptr<ScanResult>& result,
                             const PreviewSignature& signature);
 
@@ -290,6 +308,7 @@ private:
     std::shared_ptr<ScanResult> scan_result_;
     std::optional<PreviewSignature> preview_signature_;
     QPixmap thumbnail_;
+    std::vector<DuplicateGroup> duplicate_groups_;  ///< of the last exact-duplicate search
 
     // Display values kept beside their labels.
     int workflow_step_ = 1;

@@ -104,5 +104,4 @@ void PhotoSorterApp::handle_event(const WorkerError& event) {
     dialogs_->error(event.message);
 }
 
-
 }  // namespace arkistomo

@@ -60,6 +60,9 @@ void PhotoSorterApp::connect_controls() {
     on_click(ui_.cancel, &PhotoSorterApp::request_cancel);
     on_click(ui_.open_destination, &PhotoSorterApp::open_destination);
     on_click(ui_.html_report, &PhotoSorterApp::open_last_html_report);
+    on_click(ui_.conflicts, &PhotoSorterApp::check_target_conflicts);
+    on_click(ui_.duplicates, &PhotoSorterApp::find_duplicates);
+    on_click(ui_.similar, &PhotoSorterApp::find_similar_images);
     on_click(ui_.ffprobe_recheck, &PhotoSorterApp::refresh_ffprobe_status);
     on_click(ui_.header_help, &PhotoSorterApp::show_general_help);
     on_click(ui_.utilities_help, &PhotoSorterApp::show_general_help);

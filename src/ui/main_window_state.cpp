@@ -125,6 +125,7 @@ void PhotoSorterApp::update_undo_button() {
 void PhotoSorterApp::invalidate_preview(const QString& message) {
     records_.clear();
     skipped_missing_date_.clear();
+    duplicate_groups_.clear();
     scan_result_.reset();
     preview_signature_.reset();
 

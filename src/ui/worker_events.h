@@ -11,6 +11,7 @@
 // handle_event overload for it (the build fails until that exists).
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,9 @@
 #include "catalogue/scan_events.h"
 #include "transfer/sort_result.h"
 #include "transfer/undo_worker.h"
+#include "tools/conflict_check.h"
+#include "tools/duplicate_finder.h"
+#include "tools/similar_images.h"
 #include "ui/update_check.h"
 
 namespace arkistomo {
@@ -28,11 +32,12 @@ namespace arkistomo {
 /// exact duplicate search, the conflict check, sort runs and the undo.
 using WorkerEvent =
     std::variant<ScanCollecting, ScanProgress, ScanDone, ScanCancelled, SortProgress, SortDone,
-                 UndoProgress, UndoDone, RunRefused, WorkerError>;
+                 UndoProgress, UndoDone, RunRefused, WorkerError, ConflictProgress, ConflictDone,
+                 DuplicateProgress, DuplicateDone>;
 
 /// Events of `tool_events`, drained every 150 ms: the similar-image search
 /// and the update check.
-using ToolEvent = std::variant<UpdateDone>;
+using ToolEvent = std::variant<SimilarProgress, SimilarDone, SimilarError, UpdateDone>;
 
 /// An unbounded first-in-first-out queue that never blocks the poster.
 /// Any thread may post; one thread takes.
@@ -71,5 +76,14 @@ using ToolEventQueue = EventQueue<ToolEvent>;
 ScanEventSink scan_event_sink(std::shared_ptr<WorkerEventQueue> queue);
 SortEventSink sort_event_sink(std::shared_ptr<WorkerEventQueue> queue);
 UndoEventSink undo_event_sink(std::shared_ptr<WorkerEventQueue> queue);
+
+/// A sink for a worker whose events are a variant of some of the queue's
+/// events: each is posted as it is. The sink keeps the queue alive.
+template <typename WorkerEvents, typename Queue>
+std::function<void(WorkerEvents)> forward_events(std::shared_ptr<Queue> queue) {
+    return [queue = std::move(queue)](WorkerEvents event) {
+        std::visit([&queue](auto&& e) { queue->post(std::move(e)); }, std::move(event));
+    };
+}
 
 }  // namespace arkistomo

@@ -234,6 +234,108 @@ TEST(Cli, TwoRunsStartedTogetherNeverCollide) {
     EXPECT_FALSE(QFile::exists(QDir(destination).filePath("Arkistomo_raportit/kesken_oleva_ajo.json")));
 }
 
+nlohmann::ordered_json read_json(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return nlohmann::ordered_json::parse(f.readAll().toStdString());
+}
+
+// The analysis commands only read: they refuse bad usage like the others.
+TEST(Cli, AnalysisCommandsRefuseBadUsage) {
+    test::TempFolder tmp;
+    QDir().mkpath(tmp.file("lahde"));
+    const QStringList calls[] = {{"conflicts", tmp.file("lahde")},
+                                 {"duplicates"},
+                                 {"duplicates", tmp.file("lahde"), tmp.file("kohde"), tmp.file("kolmas")},
+                                 {"similar"},
+                                 {"similar", tmp.file("lahde"), tmp.file("kohde")},
+                                 {"similar", tmp.file("ei_ole")}};
+    for (const QStringList& args : calls) {
+        const Outcome o = run_cli(args);
+        EXPECT_EQ(o.code, 2) << args.join(' ').toStdString() << " " << o.err.toStdString();
+    }
+    EXPECT_TRUE(run_cli({"similar", tmp.file("ei_ole")}).err.contains(QString::fromUtf8("Lähdekansiota ei löydy.")));
+    EXPECT_TRUE(run_cli({"--help"}).out.contains("conflicts"));
+}
+
+TEST(Cli, ConflictsPrintsAndWritesTheFindings) {
+    test::TempFolder tmp;
+    const test::ExifTags june = {{"Exif.Photo.DateTimeOriginal", "2024:06:23 14:28:55"}};
+    test::make_jpeg(tmp.file("lahde/IMG_0001.JPG"), 320, 240, june);
+    test::make_jpeg(tmp.file("lahde/IMG_0002.JPG"), 320, 240, june);
+    QDir().mkpath(tmp.file("kohde/2024/06"));
+    QFile::copy(tmp.file("lahde/IMG_0001.JPG"), tmp.file("kohde/2024/06/IMG_0001.JPG"));
+    const QString json = tmp.file("ristiriidat.json");
+    const Outcome o = run_cli({"conflicts", tmp.file("lahde"), tmp.file("kohde"), "--json", json});
+    ASSERT_EQ(o.code, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.out.contains(QString::fromUtf8(
+        "Täysin identtiset: 1  |  Samannimiset mutta erilaiset: 0  |  Lähteen nimiristiriidat: 0  |  "
+        "Olemassa olevia kohdekansioita: 1"))) << o.out.toStdString();
+    EXPECT_TRUE(o.out.contains(QString::fromUtf8("Kohderistiriitojen tarkistus valmis.")));
+    const auto document = read_json(json);
+    ASSERT_EQ(document["items"].size(), 1u);
+    EXPECT_EQ(document["items"][0]["kind"], "Täysin identtinen kohdetiedosto");
+    EXPECT_TRUE(QString::fromStdString(document["items"][0]["source"]).endsWith("IMG_0001.JPG"));
+    EXPECT_TRUE(QString::fromStdString(document["items"][0]["target"]).endsWith("2024/06/IMG_0001.JPG"));
+    EXPECT_EQ(document["items"][0]["detail"], "Sama nimi ja sama SHA-256-tarkistussumma");
+    ASSERT_EQ(document["existing_folders"].size(), 1u);
+    EXPECT_EQ(document["existing_folders"].begin().value(), 2);
+    EXPECT_TRUE(document["source_collisions"].empty());
+    EXPECT_EQ(document["scanned"], 2);
+    // Both reports are in the report folder; nothing else was added.
+    EXPECT_EQ(QDir(tmp.file("kohde/Arkistomo_raportit")).entryList({"kohderistiriidat_*"}).size(), 2);
+    EXPECT_EQ(QDir(tmp.file("kohde/2024/06")).entryList(QDir::Files), QStringList{"IMG_0001.JPG"});
+}
+
+TEST(Cli, DuplicatesWithAndWithoutADestination) {
+    test::TempFolder tmp;
+    test::make_jpeg(tmp.file("lahde/a/kuva.jpg"), 320, 240);
+    QDir().mkpath(tmp.file("lahde/b"));
+    QFile::copy(tmp.file("lahde/a/kuva.jpg"), tmp.file("lahde/b/kuva.jpg"));
+    test::make_jpeg(tmp.file("lahde/muu.jpg"), 200, 100);
+    const QString json = tmp.file("kaksoset.json");
+    const Outcome bare = run_cli({"duplicates", tmp.file("lahde"), "--json", json});
+    ASSERT_EQ(bare.code, 0) << bare.err.toStdString();
+    EXPECT_TRUE(bare.out.contains(QString::fromUtf8(
+        "Löytyi 1 ryhmää ja 2 tiedostoa. Tiedostoja ei ole poistettu tai siirretty."))) << bare.out.toStdString();
+    EXPECT_FALSE(bare.out.contains("Raportti:"));
+    const auto document = read_json(json);
+    ASSERT_EQ(document["groups"].size(), 1u);
+    ASSERT_EQ(document["groups"][0].size(), 2u);
+    // In the preview's order, which is the order the folders were listed in.
+    QStringList grouped{QString::fromStdString(document["groups"][0][0]),
+                        QString::fromStdString(document["groups"][0][1])};
+    grouped.sort();
+    EXPECT_TRUE(grouped[0].endsWith("a/kuva.jpg")) << grouped[0].toStdString();
+    EXPECT_TRUE(grouped[1].endsWith("b/kuva.jpg")) << grouped[1].toStdString();
+    EXPECT_TRUE(document["failures"].empty());
+
+    const Outcome with = run_cli({"duplicates", tmp.file("lahde"), tmp.file("kohde")});
+    ASSERT_EQ(with.code, 0) << with.err.toStdString();
+    const QStringList reports = QDir(tmp.file("kohde/Arkistomo_raportit")).entryList({"kaksoiskappaleet_*.csv"});
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(with.out.contains("Raportti: ")) << with.out.toStdString();
+}
+
+TEST(Cli, SimilarGroupsCopiesAndNamesTheFailures) {
+    test::TempFolder tmp;
+    test::make_jpeg(tmp.file("lahde/kuva.jpg"), 640, 480);
+    QFile::copy(tmp.file("lahde/kuva.jpg"), tmp.file("lahde/kopio.jpg"));
+    test::make_png(tmp.file("lahde/animaatio.gif"), 640, 480);
+    test::write_file(tmp.file("lahde/rikki.jpg"), "this is no picture");
+    const QString json = tmp.file("samat.json");
+    const Outcome o = run_cli({"similar", tmp.file("lahde"), "--json", json});
+    EXPECT_EQ(o.code, 1) << o.err.toStdString();  // done, with a failure
+    EXPECT_TRUE(o.out.contains(QString::fromUtf8("Ryhmä 1 (2 kuvaa)"))) << o.out.toStdString();
+    EXPECT_TRUE(o.out.contains("ero 0/64"));
+    EXPECT_TRUE(o.out.contains("1 kuvaa ei voitu analysoida."));
+    const auto document = read_json(json);
+    ASSERT_EQ(document["groups"].size(), 1u);
+    ASSERT_EQ(document["groups"][0].size(), 2u);
+    EXPECT_EQ(document["distances"], nlohmann::ordered_json::parse("[[0, 0]]"));
+    EXPECT_EQ(document["failures"], nlohmann::ordered_json::parse(R"(["rikki.jpg"])"));
+}
+
 TEST(Cli, KilledCopyRunResumesWithoutDuplicates) { kill_then_resume("copy"); }
 TEST(Cli, KilledMoveRunResumesWithoutLosingOriginals) { kill_then_resume("move"); }
 

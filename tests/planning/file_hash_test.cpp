@@ -5,6 +5,8 @@
 #include <QCryptographicHash>
 #include <cerrno>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "support/fixtures.h"
 
@@ -59,6 +61,49 @@ TEST(Sha256File, ReadFailuresReachTheCallerWithTheSystemError) {
     // Opens and reports a size, but reading at offset 0 fails with EIO.
     EXPECT_EQ(error_of_hashing("/proc/self/mem"), EIO);
 #endif
+}
+
+TEST(FilesEqual, ComparesEveryByteAcrossBlocks) {
+    TempFolder dir;
+    const QByteArray big = patterned_bytes(2 * HASH_BLOCK_SIZE + 5);
+    QByteArray last_differs = big;
+    last_differs[last_differs.size() - 1] = static_cast<char>(last_differs.back() ^ 1);
+    QByteArray second_block_differs = big;
+    second_block_differs[HASH_BLOCK_SIZE + 3] = static_cast<char>(second_block_differs[HASH_BLOCK_SIZE + 3] ^ 1);
+    struct Case {
+        const char* name;
+        QByteArray a, b;
+        bool equal;
+    };
+    const std::vector<Case> cases = {
+        {"same bytes", big, big, true},
+        {"both empty", QByteArray(), QByteArray(), true},
+        {"last byte differs", big, last_differs, false},
+        {"a byte of the second block differs", big, second_block_differs, false},
+        {"one is the other's beginning", big, big.left(HASH_BLOCK_SIZE), false},
+        {"one block against one block and a byte", big.left(HASH_BLOCK_SIZE), big.left(HASH_BLOCK_SIZE + 1), false},
+        {"empty against one byte", QByteArray(), QByteArray("x"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(dir.file("a"), c.a);
+        write_file(dir.file("b"), c.b);
+        EXPECT_EQ(files_equal(dir.file("a"), dir.file("b")), c.equal);
+        EXPECT_EQ(files_equal(dir.file("b"), dir.file("a")), c.equal);
+    }
+}
+
+TEST(FilesEqual, AMissingFileThrowsTheSystemsError) {
+    TempFolder dir;
+    write_file(dir.file("a"), "a");
+    for (const auto& [first, second] : {std::pair{"a", "missing"}, std::pair{"missing", "a"}}) {
+        try {
+            files_equal(dir.file(first), dir.file(second));
+            ADD_FAILURE() << "no exception";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code().value(), ENOENT);
+        }
+    }
 }
 
 }  // namespace

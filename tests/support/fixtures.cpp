@@ -50,12 +50,17 @@ void write_exif(const QString& path, const ExifTags& exif) {
 }
 
 void save_image(const QString& path, int w, int h, const char* format, const ExifTags& exif) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!gradient(w, h).save(path, format)) throw std::runtime_error("cannot save fixture image");
-    write_exif(path, exif);
+    write_image(path, gradient(w, h), format, exif);
 }
 
 }  // namespace
+
+void write_image(const QString& path, const QImage& image, const char* format, const ExifTags& exif,
+                 int quality) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!image.save(path, format, quality)) throw std::runtime_error("cannot save fixture image");
+    write_exif(path, exif);
+}
 
 void make_jpeg(const QString& path, int width, int height, const ExifTags& exif) {
     save_image(path, width, height, "JPEG", exif);

@@ -2,6 +2,7 @@
 // Fixtures made by the tests themselves: folders, images with chosen EXIF,
 // HEIC files and plain files.
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -29,6 +30,10 @@ using ExifTags = std::map<std::string, std::string>;
 void write_file(const QString& path, const QByteArray& bytes);
 /// A JPEG of the given size with the given EXIF tags.
 void make_jpeg(const QString& path, int width = 320, int height = 240, const ExifTags& exif = {});
+/// The image saved in the format ("JPEG", "PNG", "GIF" …) with the given
+/// EXIF tags; `quality` as QImage::save takes it.
+void write_image(const QString& path, const QImage& image, const char* format = "JPEG",
+                 const ExifTags& exif = {}, int quality = -1);
 /// A PNG of the given size with the given EXIF tags.
 void make_png(const QString& path, int width = 320, int height = 240, const ExifTags& exif = {});
 /// A HEIC with an EXIF block; false when no HEVC encoder is available.

@@ -7,49 +7,19 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "support/csv_reader.h"
 #include "support/fixtures.h"
 
 namespace arkistomo {
 namespace {
 
+using test::parse_csv;
 using test::TempFolder;
 
 QByteArray read_all(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
-}
-
-/// A reader for the CSV dialect the reports use: comma separated, fields
-/// in double quotes where needed with "" for a quote, CRLF after a record.
-std::vector<QStringList> parse_csv(const QString& text) {
-    std::vector<QStringList> records;
-    QStringList record;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QChar c = text[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"')
-                field += c, ++i;
-            else if (c == u'"')
-                quoted = false;
-            else
-                field += c;
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            record.append(field), field.clear();
-        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            record.append(field), field.clear();
-            records.push_back(record), record.clear();
-            ++i;
-        } else {
-            field += c;
-        }
-    }
-    EXPECT_TRUE(field.isEmpty() && record.isEmpty()) << "the last line must end with CRLF";
-    return records;
 }
 
 TEST(ReportsDirectory, IsCreatedWithMissingParents) {

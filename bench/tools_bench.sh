@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The analysis tools beside the programs a user would pick instead, in the
+# same run on the same files:
+#   exact duplicates: tools_bench duplicates  vs  jdupes -r
+#   similar images:   tools_bench similar     vs  findimagedupes -R
+# Both sides get a warm page cache (one untimed run first); each is timed
+# three times and the median is printed.
+#
+#   bench/tools_bench.sh            # 2 000 photos
+#   PHOTOS=400 bench/tools_bench.sh
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/bench_lib.sh"
+
+PHOTOS=${PHOTOS:-2000}
+WORK=${WORK:-/tmp/arkistomo_tools_bench}
+TOOLS="$REPO/$BUILD/bench/tools_bench"
+
+if [[ ! -x "$TOOLS" ]]; then
+    (cd "$REPO" &&
+        cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DARKISTOMO_BUILD_TESTS=OFF \
+            -DARKISTOMO_BUILD_BENCH=ON >/dev/null &&
+        cmake --build "$BUILD" -j2 --target tools_bench >/dev/null)
+fi
+
+PHOTO_DIR="$WORK/photos_$PHOTOS"
+if [[ ! -d "$PHOTO_DIR" ]]; then
+    echo "making $PHOTOS photos in $PHOTO_DIR ..."
+    "$TOOLS" make-photos "$PHOTOS" "$PHOTO_DIR"
+fi
+# The duplicate corpus: the photos, and every fourth of them copied again.
+DUP_DIR="$WORK/dups_$PHOTOS"
+if [[ ! -d "$DUP_DIR" ]]; then
+    mkdir -p "$DUP_DIR/kopiot"
+    cp -r "$PHOTO_DIR" "$DUP_DIR/kuvat"
+    i=0
+    for f in "$PHOTO_DIR"/*.jpg; do
+        if (( i % 4 == 0 )); then cp "$f" "$DUP_DIR/kopiot/"; fi
+        i=$((i + 1))
+    done
+fi
+
+machine_line
+echo "photos: $PHOTOS ($(du -sh "$PHOTO_DIR" | cut -f1)); duplicate corpus: $(find "$DUP_DIR" -type f | wc -l) files ($(du -sh "$DUP_DIR" | cut -f1))"
+
+bench() {  # name command...
+    local name=$1; shift
+    RUN_LOG=/dev/null time_once "$@" >/dev/null  # warm-up
+    local runs=()
+    for _ in 1 2 3; do runs+=("$(time_once "$@")"); done
+    local m
+    m=$(median "${runs[@]}")
+    printf '%-28s %8.3f s   (runs: %s)\n' "$name" "$m" "${runs[*]}" >&2
+    echo "$m"
+}
+
+echo "--- exact duplicates"
+"$TOOLS" duplicates "$DUP_DIR"
+ours_d=$(bench "arkistomo duplicates" "$TOOLS" duplicates "$DUP_DIR")
+if have jdupes; then
+    echo "jdupes sets: $(jdupes -r -q "$DUP_DIR" | awk 'BEGIN{n=0} /^$/{n++} END{print n}')"
+    theirs_d=$(bench "jdupes -r" jdupes -r -q "$DUP_DIR")
+    echo "duplicates: jdupes / arkistomo = $(ratio "$theirs_d" "$ours_d")"
+else
+    echo "jdupes not installed (apt-get install jdupes)"
+fi
+
+echo "--- similar images"
+"$TOOLS" similar "$PHOTO_DIR"
+ours_s=$(bench "arkistomo similar" "$TOOLS" similar "$PHOTO_DIR")
+if have findimagedupes; then
+    # findimagedupes is slow: its warm-up run also counts its groups, then
+    # one timed run.
+    echo "findimagedupes groups: $(findimagedupes -R "$PHOTO_DIR" | wc -l)"
+    theirs_s=$(time_once findimagedupes -R "$PHOTO_DIR")
+    printf '%-28s %8.3f s\n' "findimagedupes -R" "$theirs_s" >&2
+    echo "similar: findimagedupes / arkistomo = $(ratio "$theirs_s" "$ours_s")"
+else
+    echo "findimagedupes not installed (apt-get install findimagedupes)"
+fi

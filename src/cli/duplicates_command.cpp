@@ -1,0 +1,77 @@
+// arkistomo-cli duplicates SOURCE [DESTINATION]: byte-identical files among
+// the preview's media files; with a destination, a CSV report there.
+
+#include "catalogue/formatting.h"
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/json_output.h"
+#include "cli/scan_runner.h"
+#include "cli/terminal.h"
+#include "cli/tool_runner.h"
+#include "tools/duplicate_finder.h"
+#include "tools/tool_texts.h"
+
+namespace arkistomo::cli {
+namespace {
+
+nlohmann::ordered_json text_list(const QStringList& texts) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const QString& text : texts) list.push_back(text.toStdString());
+    return list;
+}
+
+nlohmann::ordered_json duplicates_json(const DuplicateResult& result) {
+    nlohmann::ordered_json groups = nlohmann::ordered_json::array();
+    for (const DuplicateGroup& group : result.groups) groups.push_back(text_list(group.paths));
+    nlohmann::ordered_json document;
+    document["groups"] = groups;
+    document["failures"] = text_list(result.failures);
+    return document;
+}
+
+const QString USAGE = QStringLiteral("Käyttö: arkistomo-cli duplicates LÄHDE [KOHDE] [valinnat] [--json TIEDOSTO]");
+
+}  // namespace
+
+int duplicates_command(const CommandLine& command) {
+    int exit_code = EXIT_DONE;
+    // The destination only receives the report, so it is optional.
+    const auto scan = command.positional.size() == 2 ? validate_and_scan(command, USAGE, exit_code)
+                                                     : validate_source_and_scan(command, USAGE, exit_code);
+    if (!scan) return exit_code;
+    std::vector<MediaRecord> records;
+    for (const RecordPtr& record : scan->result->records) records.push_back(*record);
+
+    QString error;
+    const auto done = run_tool<DuplicateDone, DuplicateEvent>(
+        [&](const DuplicateEventSink& post) {
+            duplicate_worker(records, scan->options.destination, cancel_flag(), post);
+        },
+        [](const DuplicateProgress& p) {
+            return std::pair{p.total ? 100.0 * p.position / p.total : 100.0,
+                             duplicate_progress_status(p.position, p.total)};
+        },
+        error);
+    if (!done || !done->result) {
+        print_err(error);
+        return EXIT_FAILURES;
+    }
+    const std::shared_ptr<DuplicateResult> result = done->result;
+    for (std::size_t g = 0; g < result->groups.size(); ++g) {
+        const DuplicateGroup& group = result->groups[g];
+        print_out(QStringLiteral("%1, %2, SHA-256 %3")
+                      .arg(duplicate_group_title(static_cast<int>(g) + 1, static_cast<int>(group.paths.size())),
+                           format_bytes(group.size_bytes), group.digest));
+        for (const QString& path : group.paths) print_out(QStringLiteral("  ") + path);
+    }
+    for (const QString& failure : result->failures) print_err(failure);
+    print_out(duplicate_found_line(*result));
+    print_out(duplicate_done_status(result->cancelled));
+    if (result->report_path) print_out(QStringLiteral("Raportti: %1").arg(*result->report_path));
+    if (!command.json_path.isEmpty() && !write_json_output(command.json_path, duplicates_json(*result)))
+        return EXIT_FAILURES;
+    if (result->cancelled) return EXIT_CANCELLED;
+    return result->failures.isEmpty() ? EXIT_DONE : EXIT_FAILURES;
+}
+
+}  // namespace arkistomo::cli

@@ -1,0 +1,14 @@
+#pragma once
+// The --json files of the commands: findings for scripts.
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+namespace arkistomo::cli {
+
+/// Writes the document to the path (relative to the working folder) the way
+/// every JSON file of the program is written; prints the reason and gives
+/// false when that fails.
+bool write_json_output(const QString& path, const nlohmann::ordered_json& document);
+
+}  // namespace arkistomo::cli

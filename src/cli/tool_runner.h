@@ -1,0 +1,43 @@
+#pragma once
+// Running an analysis tool's worker on the command line's own thread, with
+// a progress line on standard error and Ctrl+C as the cancel flag.
+
+#include <QString>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "cli/terminal.h"
+
+namespace arkistomo::cli {
+
+/// Starts the worker with a sink and gives the payload of its final event
+/// `Done`; an event with a `message` (the worker's failure) leaves the
+/// result empty and its text in `error`. `describe` turns a progress event
+/// into the bar's percent and text.
+template <typename Done, typename Event, typename Worker, typename Describe>
+std::optional<Done> run_tool(Worker&& worker, Describe&& describe, QString& error) {
+    std::optional<Done> done;
+    ProgressLine progress;
+    cancel_flag().store(false);
+    worker([&](Event event) {
+        std::visit(
+            [&](auto& e) {
+                using E = std::decay_t<decltype(e)>;
+                if constexpr (std::is_same_v<E, Done>) {
+                    done = std::move(e);
+                } else if constexpr (requires { e.message; }) {
+                    error = e.message;
+                } else {
+                    const auto [percent, text] = describe(e);
+                    progress.show(percent, text);
+                }
+            },
+            event);
+    });
+    progress.finish();
+    return done;
+}
+
+}  // namespace arkistomo::cli

@@ -1,0 +1,32 @@
+#pragma once
+// The 64-bit average hash of an image: a fingerprint that stays the same or
+// nearly the same when a photo is re-saved, resized or stored turned with
+// an orientation tag, so that near-identical photos can be found by the
+// number of bits in which their hashes differ.
+
+#include <QImage>
+#include <QString>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <optional>
+
+namespace arkistomo {
+
+/// The hash of the image file in its viewing orientation, or nothing when
+/// the file cannot be opened or decoded. Never throws; safe on any thread.
+std::optional<std::uint64_t> average_hash(const QString& path);
+
+/// The hash of decoded pixels, already upright: 8-bit BT.601 grey, a
+/// three-lobe Lanczos resize to 8 × 8, then one bit per value in row order,
+/// 1 where the value is at least the average. The top-left value is bit 63.
+/// Nothing for a null image.
+std::optional<std::uint64_t> average_hash_of_image(const QImage& image);
+
+/// The 64 grey values the hash is taken from, top row first.
+std::array<std::uint8_t, 64> grey_8x8(const QImage& image);
+
+/// The number of bit positions in which the two hashes differ.
+inline int hamming_distance(std::uint64_t a, std::uint64_t b) { return std::popcount(a ^ b); }
+
+}  // namespace arkistomo

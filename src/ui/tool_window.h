@@ -1,0 +1,24 @@
+#pragma once
+// What the result windows of the analysis tools share: a top-level window
+// that is not modal and goes away when closed, and a tree or table of
+// findings with fixed column widths.
+
+#include <QDialog>
+#include <QStringList>
+#include <vector>
+
+class QTreeWidget;
+
+namespace arkistomo {
+
+/// Makes the dialog a non-modal window of the given size that deletes
+/// itself when closed; `name` is its object name.
+void prepare_tool_window(QDialog* window, const QString& title, int width, int height,
+                         const char* name);
+
+/// A tree with the headings and widths and a vertical scroll bar, rows
+/// selectable one or several at a time. `flat` shows it as a plain table.
+QTreeWidget* make_result_tree(const QStringList& headings, const std::vector<int>& widths,
+                              const char* name, bool flat);
+
+}  // namespace arkistomo
