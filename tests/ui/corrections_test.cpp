@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -247,7 +248,6 @@ TEST(DateEditor, AMonthDateGoesToTheMonthFolderWithoutADayFolder) {
                                        month_folder_name(first_of_june, h.window().month_format_policy())));
     EXPECT_EQ(h.ui().table->topLevelItem(0)->text(2), QStringLiteral("06/2023"));
     EXPECT_EQ(h.ui().status->text(), QStringLiteral("Tiedot päivitettiin 1 tiedostolle."));
-    h.window().set_busy(false);
     EXPECT_TRUE(!editor || !editor->isVisible());
 }
 
@@ -463,7 +463,7 @@ TEST(Corrections, AWindowOfAnEarlierPreviewChangesNothing) {
     EXPECT_EQ(last_message(h), QStringLiteral("Esikatselu on vaihtunut tämän ikkunan avaamisen "
                                               "jälkeen. Sulje ikkuna ja avaa se uudelleen."));
     problems->uncertain_button()->click();
-    EXPECT_EQ(h.dialogs().messages.size(), 2u);
+    ASSERT_EQ(h.dialogs().messages.size(), 2u);
     EXPECT_EQ(last_message(h), h.dialogs().messages.front().text);
     EXPECT_FALSE(old_record->capture_date);
     EXPECT_FALSE(new_record->capture_date);
@@ -724,6 +724,50 @@ TEST(ProblemsWindow, ExcludingAsksFirstAndMarksTheFilesInThePreview) {
     EXPECT_EQ(h.window().records().size(), 2u);
     EXPECT_TRUE(h.window().preview_valid());
     EXPECT_TRUE(h.ui().run->isEnabled());
+}
+
+// ---------------------------------------------------------------------------
+// The run sees the corrections
+
+QStringList files_below(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, {"*.jpg", "*.JPG"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+TEST(Corrections, TheNextRunFilesTheCorrectedPlanAndLeavesOutExcludedFiles) {
+    WindowHarness h;
+    const test::ExifTags june = {{"Exif.Photo.DateTimeOriginal", "2024:06:23 14:28:55"}};
+    test::make_jpeg(h.src(QStringLiteral("DSC1.JPG")), 320, 240, june);
+    test::make_jpeg(h.src(QStringLiteral("DSC2.JPG")), 330, 240, june);
+    test::make_jpeg(h.src(QStringLiteral("vanha.jpg")), 300, 300);
+    h.ui().fallback->setCurrentText(label_for_key(FALLBACK_LABELS(), FALLBACK_SKIP, FALLBACK_SKIP));
+    h.fill_folders();
+    ASSERT_TRUE(h.scan_and_wait());
+    ASSERT_EQ(h.window().skipped_missing_date().size(), 1u);
+
+    DateEditorWindow* editor = h.window().open_manual_date_editor();
+    ASSERT_TRUE(editor);
+    set_date(editor, "1998", "05", "Ei tiedossa");
+    editor->apply_button()->click();
+    ASSERT_EQ(h.window().records().size(), 3u);
+
+    RecordList excluded;
+    for (const RecordPtr& record : h.window().records())
+        if (record->source.endsWith(QStringLiteral("DSC2.JPG"))) excluded.push_back(record);
+    ASSERT_EQ(excluded.size(), 1u);
+    h.window().quick_exclude_records(excluded);
+
+    ASSERT_TRUE(h.ui().run->isEnabled());
+    h.dialogs().messages.clear();
+    h.ui().run->click();
+    ASSERT_TRUE(h.wait_idle());
+    EXPECT_EQ(files_below(h.destination()),
+              (QStringList{QStringLiteral("1998/05/vanha.jpg"), QStringLiteral("2024/06/DSC1.JPG")}));
+    EXPECT_TRUE(h.ui().summary->text().startsWith(QStringLiteral("Kopioitu 2 |")))
+        << h.ui().summary->text().toStdString();
 }
 
 }  // namespace
