@@ -20,6 +20,7 @@
 
 #include "catalogue/device_names.h"
 #include "catalogue/media_record.h"
+#include "catalogue/record_corrections.h"
 #include "catalogue/scan_worker.h"
 #include "ui/dialogs.h"
 #include "ui/device_alias_editor.h"
@@ -37,6 +38,9 @@ class QDialog;
 class QGridLayout;
 
 namespace arkistomo {
+
+class DateEditorWindow;
+class ProblemsWindow;
 
 /// What the window uses of the outside world; every part left empty gets
 /// the real one. Tests replace them.
@@ -157,6 +161,15 @@ public:
     void open_selected_target();
     void open_destination();
 
+    // Corrections by the user (main_window_corrections.cpp).
+    DateEditorWindow* open_manual_date_editor(std::optional<RecordList> preset_records = std::nullopt);
+    ProblemsWindow* show_problems();
+    void quick_use_default_device(const RecordList& records);
+    void quick_mark_uncertain(const RecordList& records);
+    void quick_exclude_records(const RecordList& records);
+    void apply_manual_changes(const RecordList& chosen, const RecordCorrection& correction);
+    bool refuse_correction(const std::shared_ptr<ScanResult>& opened_for);
+
     // The ffprobe strip and the video notice.
     void refresh_ffprobe_status();
     void update_ffprobe_visibility();
@@ -190,6 +203,10 @@ public:
     TargetTreeWindow* target_tree_window() const { return target_tree_window_; }
     DeviceAliasEditor* alias_editor() const { return alias_editor_; }
     HelpWindow* help_window() const { return help_window_; }
+
+signals:
+    /// Tells the correction windows when their buttons may change records.
+    void busy_changed(bool busy);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -259,6 +276,8 @@ private:
     void disable_preview_buttons();
     bool has_selection() const;
     void clear_thumbnail(const QString& text);
+    /// Redraws the preview after a correction and says what changed.
+    void finish_correction(const QString& status);
 
     // Scan start (main_window_scan.cpp).
     std::optional<FolderPair> validate_folders();

@@ -84,6 +84,8 @@ void PhotoSorterApp::connect_controls() {
     on_click(ui_.profile_save, &PhotoSorterApp::save_profile_prompt);
     on_click(ui_.profile_load, &PhotoSorterApp::load_selected_profile);
     on_click(ui_.profile_delete, &PhotoSorterApp::delete_selected_profile);
+    on_click(ui_.problems, &PhotoSorterApp::show_problems);
+    connect(ui_.fix_dates, &QPushButton::clicked, this, [this] { open_manual_date_editor(); });
     for (std::size_t i = 0; i < HELP_TOPICS.size(); ++i) {
         const QString topic = QString::fromLatin1(HELP_TOPICS[i].topic);
         connect(ui_.context_help[i], &QPushButton::clicked, this,

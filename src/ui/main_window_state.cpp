@@ -99,6 +99,7 @@ void PhotoSorterApp::set_busy(bool busy, const QString& operation) {
     }
     update_health_status();
     refresh_action_buttons();
+    emit busy_changed(busy);
 }
 
 void PhotoSorterApp::refresh_action_buttons() {
