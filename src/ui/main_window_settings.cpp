@@ -30,6 +30,8 @@ void PhotoSorterApp::open_settings(const QString& settings_path) {
     settings_ = SettingsStore(settings_path.isEmpty() ? application_settings_path()
                                                       : settings_path);
     settings_save_timer_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the delay is meant as written.
+    settings_save_timer_.setTimerType(Qt::PreciseTimer);
     settings_save_timer_.setInterval(SETTINGS_SAVE_DELAY_MS);
     connect(&settings_save_timer_, &QTimer::timeout, this,
             &PhotoSorterApp::save_scheduled_settings);

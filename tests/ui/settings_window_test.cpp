@@ -102,7 +102,8 @@ TEST_F(SettingsWindow, ABurstOfTypingGivesOneSaveAfterTheLastKeystroke) {
         if (gaps_short) EXPECT_FALSE(QFile::exists(path)) << "saved before the burst ended";
     }
     ASSERT_TRUE(test::process_until([&] { return QFile::exists(path); }, 10000));
-    EXPECT_GE(since_last.elapsed(), 440);
+    // The clock starts just after the keystroke that started the timer.
+    EXPECT_GE(since_last.elapsed(), 430);
     EXPECT_FALSE(h.window().settings_save_pending());
     EXPECT_EQ(read_json(path)["last_settings"]["destination"], typed.toStdString());
 }
