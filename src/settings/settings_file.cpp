@@ -144,7 +144,6 @@ std::optional<json> SettingsStore::profile(const QString& name) {
 }
 
 void SettingsStore::set_profile(const QString& name, const json& payload) {
-    profiles();  // a stored value that is no object becomes one
     json& stored = data_["profiles"];
     if (!stored.is_object()) stored = json::object();
     stored[name.toStdString()] = payload;

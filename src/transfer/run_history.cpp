@@ -18,7 +18,9 @@ QString history_path(const QString& destination) {
 std::vector<nlohmann::ordered_json> load_history(const QString& destination) {
     std::vector<nlohmann::ordered_json> entries;
     try {
-        QFile file(history_path(destination));
+        // Reading creates nothing: a destination only typed into a field,
+        // or a typo, must not appear on the disk. Writing makes the folder.
+        QFile file(QDir(destination).filePath(REPORTS_FOLDER + QLatin1Char('/') + HISTORY_FILE_NAME));
         if (!file.open(QIODevice::ReadOnly)) return entries;
         const QByteArray bytes = file.readAll();
         const auto document = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size());

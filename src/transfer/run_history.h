@@ -16,7 +16,7 @@ inline constexpr int HISTORY_LIMIT = 100;
 QString history_path(const QString& destination);
 
 /// The object entries of the stored array, in stored order; empty for a
-/// missing or broken file. Never throws.
+/// missing or broken file. Creates nothing. Never throws.
 std::vector<nlohmann::ordered_json> load_history(const QString& destination);
 
 /// Writes the first hundred entries. Throws on failure.

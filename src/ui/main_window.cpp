@@ -72,17 +72,8 @@ void PhotoSorterApp::closeEvent(QCloseEvent* event) {
 // later part of the window brings (run history, resuming, undo); until then
 // each answers as if nothing were stored.
 
-// Only an existing history file is read: reading the history creates the
-// report folder, and a destination merely typed into the field must not
-// appear on the disk.
 bool PhotoSorterApp::has_run_history(const QString& destination) const {
-    try {
-        const QString file = QDir(destination).filePath(REPORTS_FOLDER + QLatin1Char('/') +
-                                                        HISTORY_FILE_NAME);
-        return QFileInfo(file).isFile() && !load_history(destination).empty();
-    } catch (...) {
-        return false;
-    }
+    return !load_history(destination).empty();
 }
 
 bool PhotoSorterApp::has_resumable_run(const QString& destination) const {

@@ -172,6 +172,8 @@ public:
 
     // The ffprobe strip and the video notice.
     void refresh_ffprobe_status();
+    /// Where ffprobe is on the search path now ("" when it is not).
+    QString look_up_ffprobe() const;
     void update_ffprobe_visibility();
     void dismiss_video_notice();
 

@@ -146,9 +146,12 @@ void PhotoSorterApp::open_ffmpeg_download() {
                               "tarvittaessa FFprobe-asennusohje ohjelman painikkeesta."));
 }
 
+QString PhotoSorterApp::look_up_ffprobe() const {
+    return scan_environment_.find_ffprobe ? scan_environment_.find_ffprobe() : get_ffprobe_path();
+}
+
 void PhotoSorterApp::refresh_ffprobe_status() {
-    const QString found =
-        scan_environment_.find_ffprobe ? scan_environment_.find_ffprobe() : get_ffprobe_path();
+    const QString found = look_up_ffprobe();
     ffprobe_path_ = found.isEmpty() ? std::nullopt : std::optional<QString>(found);
     if (ffprobe_path_) {
         ui_.ffprobe_status->setText(

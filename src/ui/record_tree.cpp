@@ -1,25 +1,18 @@
 #include "ui/record_tree.h"
 
-#include <QHeaderView>
-#include <QTreeWidget>
+#include "ui/tool_window.h"
 
 namespace arkistomo {
 
+// The same tree as the analysis tools' result windows, given as columns.
 QTreeWidget* make_record_tree(const std::vector<TreeColumn>& columns, const char* name, bool flat) {
-    auto* tree = new QTreeWidget;
-    tree->setObjectName(QString::fromLatin1(name));
     QStringList headings;
-    for (const TreeColumn& column : columns) headings << QString::fromUtf8(column.heading);
-    tree->setColumnCount(static_cast<int>(headings.size()));
-    tree->setHeaderLabels(headings);
-    tree->setRootIsDecorated(!flat);
-    tree->setUniformRowHeights(true);
-    tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    tree->header()->setStretchLastSection(false);
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        tree->setColumnWidth(static_cast<int>(i), columns[i].width);
-    return tree;
+    std::vector<int> widths;
+    for (const TreeColumn& column : columns) {
+        headings << QString::fromUtf8(column.heading);
+        widths.push_back(column.width);
+    }
+    return make_result_tree(headings, widths, name, flat);
 }
 
 }  // namespace arkistomo
