@@ -102,8 +102,8 @@ QStringList comparable_components(const QString& resolved) {
     QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
 #ifdef Q_OS_WIN
     if (path.startsWith(QStringLiteral("//"))) parts.prepend(QStringLiteral("//"));
-    for (QString& part : parts) part = casefold(part);  // NTFS ignores letter case
 #endif
+    for (QString& part : parts) part = file_system_key(part);
     return parts;
 }
 

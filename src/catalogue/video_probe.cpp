@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <filesystem>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+
+#include "platform/filesystem_path.h"
+#include "platform/system/search_path.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -156,8 +159,8 @@ bool ProbeLimits::reached() const {
 }
 
 QString get_ffprobe_path() {
-    const QString found = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
-    return found.isEmpty() ? QString() : QDir::toNativeSeparators(found);
+    const std::filesystem::path found = sys::find_program(to_fs_path(QStringLiteral("ffprobe")).native());
+    return found.empty() ? QString() : QDir::toNativeSeparators(from_fs_path(found));
 }
 
 VideoMetadata read_video_metadata(QIODevice& device, const QString& name,

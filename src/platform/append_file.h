@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/system/native_file.h"
+
 namespace arkistomo {
 
 class AppendFile {
@@ -17,7 +19,6 @@ public:
 
     /// Opens (creating when missing); `empty` drops an earlier content.
     AppendFile(const QString& path, Start start);
-    ~AppendFile();
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
 
@@ -30,11 +31,7 @@ public:
 
 private:
     QString path_;
-#ifdef _WIN32
-    void* handle_ = nullptr;
-#else
-    int fd_ = -1;
-#endif
+    sys::NativeFile file_;
 };
 
 }  // namespace arkistomo

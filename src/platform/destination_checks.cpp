@@ -1,12 +1,14 @@
 #include "platform/destination_checks.h"
 
 #include "common/casefold.h"
+#include "platform/filesystem_path.h"
+#include "platform/system/drive_info.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QCoreApplication>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -88,27 +90,13 @@ WriteTest can_write_to(const QString& path) {
 }
 
 QString drive_kind(const QString& path) {
-#ifdef Q_OS_WIN
-    const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    QString root;
-    if (native.size() >= 2 && native[1] == QLatin1Char(':')) {
-        root = native.left(2);
-    } else if (native.startsWith(QLatin1String("\\\\"))) {
-        const QStringList parts = native.mid(2).split(QLatin1Char('\\'));
-        if (parts.size() >= 2) root = QStringLiteral("\\\\") + parts[0] + QLatin1Char('\\') + parts[1];
+    switch (sys::drive_kind(to_fs_path(QFileInfo(path).absoluteFilePath()))) {
+        case sys::DriveKind::removable: return QStringLiteral("irrotettava levy");
+        case sys::DriveKind::fixed: return QStringLiteral("paikallinen levy");
+        case sys::DriveKind::network: return QStringLiteral("verkkolevy");
+        case sys::DriveKind::unknown: break;
     }
-    if (root.isEmpty()) return QString();
-    root += QLatin1Char('\\');
-    switch (GetDriveTypeW(reinterpret_cast<LPCWSTR>(root.utf16()))) {
-        case 2: return QStringLiteral("irrotettava levy");
-        case 3: return QStringLiteral("paikallinen levy");
-        case 4: return QStringLiteral("verkkolevy");
-        default: return QString();
-    }
-#else
-    Q_UNUSED(path);
     return QString();
-#endif
 }
 
 bool is_cloud_path(const QString& path) {
@@ -127,11 +115,9 @@ bool is_cloud_path(const QString& path) {
 bool safe_path_length(const QString& path) { return path.size() <= SAFE_PATH_LENGTH; }
 
 std::optional<std::int64_t> disk_free_bytes(const QString& path) {
-    QStorageInfo storage(nearest_existing_folder(path));
-    if (!storage.isValid()) return std::nullopt;
-    const qint64 free = storage.bytesAvailable();
-    if (free < 0) return std::nullopt;
-    return free;
+    std::uint64_t free = 0;
+    if (sys::free_space(to_fs_path(nearest_existing_folder(path)), free)) return std::nullopt;
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(free, INT64_MAX));
 }
 
 }  // namespace arkistomo

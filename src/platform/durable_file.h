@@ -34,20 +34,15 @@ void flush_files_and_names_to_disk(const std::vector<QString>& files);
 /// on Windows, where renames are written through.
 void flush_folder_to_disk(const QString& folder);
 
-#ifndef _WIN32
-/// fsync of an open descriptor; file systems that cannot flush at all
-/// (EINVAL, ENOTSUP) are no failure.
-void flush_descriptor_to_disk(int fd, const QString& path);
-#endif
-
 /// Renames `from` to `to` in one step, replacing an existing `to`, and
-/// makes the rename itself durable.
+/// makes the rename itself durable (waiting briefly for a reader of `to`
+/// on Windows).
 void replace_file_durably(const QString& from, const QString& to);
 
 /// The whole content of a file that another thread may replace meanwhile,
-/// or none when it cannot be read. On Windows the file is opened so that it
-/// may be renamed over while open; otherwise a reader refreshing its
-/// buttons would make the writer's atomic replace fail. Never throws.
+/// or none when it cannot be read. The file is open only while it is read
+/// and allows deleting and renaming, so a writer's replace_file_durably is
+/// held up at most that long. Never throws.
 std::optional<QByteArray> read_file_shared(const QString& path);
 
 }  // namespace arkistomo

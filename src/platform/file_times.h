@@ -1,23 +1,17 @@
 #pragma once
 // A file's size and modification time as the operating system's own stat
-// call gives them.
-//
-// std::filesystem keeps file times as 64-bit nanoseconds, which run out in
-// 2262; a wrong camera clock or a damaged FAT entry can lie beyond that, and
-// such a file must still be dated, copied and verified like any other.
+// call gives them (see sys::stat_file for why not std::filesystem).
 
 #include <QString>
 #include <cstdint>
 #include <optional>
 
 #include "common/local_datetime.h"
+#include "platform/system/file_stat.h"
 
 namespace arkistomo {
 
-struct FileStat {
-    std::int64_t size_bytes = 0;
-    std::int64_t modified_us = 0;  ///< microseconds since 1970-01-01 00:00:00 UTC
-};
+using FileStat = sys::FileStat;
 
 /// Size and modification time of the file (links followed). Nothing when
 /// they cannot be read; `error`, when given, then gets the system's message.

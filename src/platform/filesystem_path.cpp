@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "common/utf8.h"
+#include "platform/system/path_case.h"
 
 namespace arkistomo {
 
@@ -47,6 +48,10 @@ bool is_exact_path(const QString& path) {
 }
 
 #endif
+
+QString file_system_key(const QString& path) {
+    return QString::fromStdU16String(sys::path_case_key(path.toStdU16String()));
+}
 
 QString join_native(const QString& folder, const QString& name) {
     QString base = QDir::toNativeSeparators(folder);

@@ -26,6 +26,10 @@ QString decode_file_name(const QByteArray& native);
 /// other bytes, naming another file or none, so it must never be opened.
 bool is_exact_path(const QString& path);
 
+/// A name or path as the file system compares names: on Windows letter
+/// case is ignored the way NTFS ignores it, elsewhere the text as it is.
+QString file_system_key(const QString& path);
+
 /// The folder and the name joined with the native separator.
 QString join_native(const QString& folder, const QString& name);
 

@@ -11,6 +11,7 @@
 #include "common/casefold.h"
 #include "platform/durable_file.h"
 #include "platform/filesystem_path.h"
+#include "platform/system/user_folders.h"
 #include "transfer/atomic_json.h"
 #include "transfer/json_values.h"
 
@@ -55,13 +56,7 @@ std::optional<json> read_document(const QString& path) {
 }  // namespace
 
 QString application_settings_path() {
-#ifdef _WIN32
-    QString root = qEnvironmentVariable("APPDATA");
-    if (root.isEmpty()) root = QDir::home().filePath(QStringLiteral("AppData/Roaming"));
-#else
-    QString root = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (root.isEmpty()) root = QDir::home().filePath(QStringLiteral(".config"));
-#endif
+    const QString root = from_fs_path(sys::settings_root());
     return QDir::toNativeSeparators(
         QDir(root).filePath(SETTINGS_FOLDER_NAME + QLatin1Char('/') + SETTINGS_FILE_NAME));
 }

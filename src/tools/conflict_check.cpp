@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "catalogue/formatting.h"
-#include "common/casefold.h"
 #include "common/error_text.h"
 #include "planning/file_hash.h"
 #include "planning/target_layout.h"
@@ -31,13 +30,7 @@ const QString ISSUE_TARGET_CONFLICT = QStringLiteral("Kohderistiriita");
 
 // Two planned targets are one file when the file system takes their names
 // as the same: NTFS ignores letter case, the usual POSIX file systems do not.
-QString collision_key(const QString& path) {
-#ifdef Q_OS_WIN
-    return casefold(path);
-#else
-    return path;
-#endif
-}
+QString collision_key(const QString& path) { return file_system_key(path); }
 
 struct Comparison {
     QString kind;

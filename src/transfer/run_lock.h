@@ -3,7 +3,7 @@
 // undo holds its destination's lock for its whole life. A second one is
 // refused at once and touches nothing of the first one's files.
 
-#include "platform/file_lock.h"
+#include "platform/system/file_lock.h"
 
 #include <QString>
 #include <optional>

@@ -5,8 +5,7 @@
 #include <system_error>
 
 #ifdef Q_OS_WIN
-#include <shellapi.h>
-#include <windows.h>
+#include "platform/system/shell_open.h"
 #else
 #include <QProcess>
 #endif
@@ -15,31 +14,12 @@ namespace arkistomo {
 
 #ifdef Q_OS_WIN
 
-namespace {
-
-QString system_message(DWORD code) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    QString text = length ? QString::fromWCharArray(buffer, static_cast<int>(length)).trimmed()
-                          : QStringLiteral("Windows-virhe %1").arg(code);
-    if (buffer) LocalFree(buffer);
-    return text;
-}
-
-}  // namespace
-
 QString open_with_desktop(const QString& path) {
-    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
-    SHELLEXECUTEINFOW info{};
-    info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = L"open";
-    info.lpFile = native.c_str();
-    info.nShow = SW_SHOWNORMAL;
-    if (ShellExecuteExW(&info)) return QString();
-    return system_message(GetLastError());
+    // A web address keeps its slashes; only a file path takes '\'.
+    const QString target = path.contains(QLatin1String("://")) ? path : QDir::toNativeSeparators(path);
+    const std::error_code error = sys::open_with_shell(target.toStdWString());
+    if (!error) return QString();
+    return QString::fromStdWString(sys::windows_error_text(static_cast<unsigned long>(error.value())));
 }
 
 #else

@@ -13,11 +13,13 @@
 #include <string>
 #include <system_error>
 
+#include "platform/system/native_file.h"
+
 namespace arkistomo {
 
 class FileLock {
 public:
-    FileLock(FileLock&& other) noexcept;
+    FileLock(FileLock&& other) noexcept = default;
     FileLock& operator=(FileLock&& other) noexcept;
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
@@ -31,14 +33,9 @@ public:
     static Attempt try_lock(const std::filesystem::path& path);
 
 private:
-#ifdef _WIN32
-    explicit FileLock(void* handle) : handle_(handle) {}
-    void* handle_ = nullptr;
-#else
-    explicit FileLock(int fd) : fd_(fd) {}
-    int fd_ = -1;
-#endif
+    explicit FileLock(sys::NativeFile file) : file_(std::move(file)) {}
     void release() noexcept;
+    sys::NativeFile file_;
 };
 
 struct FileLock::Attempt {

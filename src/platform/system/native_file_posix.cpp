@@ -1,0 +1,100 @@
+#ifndef _WIN32
+
+#include "platform/system/native_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
+namespace arkistomo::sys {
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
+
+namespace {
+
+int open_flags(NativeFile::Mode mode) {
+    switch (mode) {
+        case NativeFile::Mode::read:
+        case NativeFile::Mode::flush: return O_RDONLY;
+        case NativeFile::Mode::write_new: return O_WRONLY | O_CREAT | O_EXCL;
+        case NativeFile::Mode::write_truncate: return O_WRONLY | O_CREAT | O_TRUNC;
+        case NativeFile::Mode::append_keep: return O_WRONLY | O_CREAT | O_APPEND;
+        case NativeFile::Mode::append_truncate: return O_WRONLY | O_CREAT | O_APPEND | O_TRUNC;
+        case NativeFile::Mode::lock: return O_RDWR | O_CREAT;
+    }
+    return O_RDONLY;
+}
+
+}  // namespace
+
+NativeFile NativeFile::open(const std::filesystem::path& path, Mode mode, std::error_code& error) {
+    // A copy in progress is nobody else's business until it is complete.
+    const mode_t permissions = mode == Mode::write_new ? 0600 : 0666;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), open_flags(mode) | O_CLOEXEC, permissions);
+    } while (fd < 0 && errno == EINTR);
+    error = fd < 0 ? last_error() : std::error_code();
+    return NativeFile(fd);
+}
+
+NativeFile::NativeFile(NativeFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+NativeFile::~NativeFile() { close(); }
+
+bool NativeFile::is_open() const { return fd_ >= 0; }
+
+std::error_code NativeFile::write_all(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return last_error();
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return {};
+}
+
+std::error_code NativeFile::read_to_end(std::string& bytes) {
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n == 0) return {};
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return last_error();
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+std::error_code flush_descriptor(int fd) {
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno != EINVAL && errno != ENOTSUP) return last_error();
+    return {};
+}
+
+std::error_code NativeFile::flush() { return flush_descriptor(fd_); }
+
+std::error_code NativeFile::close() {
+    if (fd_ < 0) return {};
+    const int rc = ::close(std::exchange(fd_, -1));
+    return rc != 0 && errno != EINTR ? last_error() : std::error_code();
+}
+
+}  // namespace arkistomo::sys
+
+#endif
