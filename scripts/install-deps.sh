@@ -16,6 +16,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest ffmpeg xvfb xauth imagemagick
   # the desktop "open" action on Linux
   xdg-utils
+  # the Windows system layer cross-built and tested under wine; the .deb
+  g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev desktop-file-utils
 )
 
 missing=()

@@ -125,23 +125,35 @@ std::optional<ImageMetadata> with_size(int width, int height) {
 
 // --- Exiv2 formats --------------------------------------------------------------
 
+// Exiv2 0.28 (what vcpkg ships for Windows) renamed its owning pointers
+// and takes buffer sizes as size_t; Debian 12 has 0.27.
+#if EXIV2_TEST_VERSION(0, 28, 0)
+using Exiv2ImagePtr = Exiv2::Image::UniquePtr;
+using Exiv2IoPtr = Exiv2::BasicIo::UniquePtr;
+using Exiv2Size = size_t;
+#else
+using Exiv2ImagePtr = Exiv2::Image::AutoPtr;
+using Exiv2IoPtr = Exiv2::BasicIo::AutoPtr;
+using Exiv2Size = long;
+#endif
+
 // The file is opened as a plain file on purpose: given a path, Exiv2 would
 // also accept "-" (standard input) and "http://…" addresses.
 #ifdef Q_OS_WIN
 // Exiv2 takes only ANSI paths on Windows, so the file is mapped and read from
 // memory instead; the mapping (owned by `file`) must outlive the image.
-Exiv2::Image::AutoPtr open_exiv2(const QString& path, std::unique_ptr<QFile>& file) {
+Exiv2ImagePtr open_exiv2(const QString& path, std::unique_ptr<QFile>& file) {
     file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open");
     const qint64 size = file->size();
     if (size <= 0 || size > std::numeric_limits<long>::max()) throw std::runtime_error("size");
     const uchar* data = file->map(0, size);
     if (!data) throw std::runtime_error("cannot map");
-    return Exiv2::ImageFactory::open(data, static_cast<long>(size));
+    return Exiv2::ImageFactory::open(data, static_cast<Exiv2Size>(size));
 }
 #else
-Exiv2::Image::AutoPtr open_exiv2(const QString& path, std::unique_ptr<QFile>&) {
-    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
+Exiv2ImagePtr open_exiv2(const QString& path, std::unique_ptr<QFile>&) {
+    Exiv2IoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
     return Exiv2::ImageFactory::open(std::move(io));
 }
 #endif
@@ -180,7 +192,7 @@ struct Exiv2Reading {
 // the EXIF of a whole EXIF chunk.
 std::optional<Exiv2Reading> read_with_exiv2(const QString& path) {
     std::unique_ptr<QFile> mapped_file;
-    Exiv2::Image::AutoPtr image;
+    Exiv2ImagePtr image;
     try {
         image = open_exiv2(path, mapped_file);
     } catch (...) {
