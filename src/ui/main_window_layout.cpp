@@ -273,7 +273,8 @@ QWidget* PhotoSorterApp::build_split_pane() {
     ui_.table->setObjectName(QStringLiteral("preview_table"));
     // About eight rows stay in view however small the window (below that
     // the page scrolls); otherwise the table takes every pixel the rows
-    // above leave. 240 px lets a 1280 × 800 window show the whole page.
+    // above leave. 240 px, with the heading and the horizontal scroll bar,
+    // is seven and three quarter rows of 25 px.
     ui_.table->setMinimumHeight(240);
     configure_preview_table(ui_.table);
     table_layout->addWidget(ui_.table);

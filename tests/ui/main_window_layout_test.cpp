@@ -147,9 +147,9 @@ TEST(MainWindowLayout, WhenThePageMustScrollTheTableIsAtItsMinimum) {
     QScrollBar* bar = page_bar(h.window());
     for (const QSize size : {QSize(1280, 800), QSize(1030, 720)}) {
         h.window().resize(size);
-        const int scrolls = settled([&] { return bar->maximum(); });
-        if (scrolls > 0)
-            EXPECT_EQ(h.ui().table->height(), h.ui().table->minimumHeight()) << size.height();
+        // Six lines of summary and the notice do not fit these windows.
+        ASSERT_GT(settled([&] { return bar->maximum(); }), 0) << size.height();
+        EXPECT_EQ(h.ui().table->height(), h.ui().table->minimumHeight()) << size.height();
     }
 }
 
