@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 #include <QTreeWidget>
 #include <cstdio>
@@ -134,6 +136,15 @@ int main(int argc, char** argv) {
     std::printf("thumbnail area %dx%d, pixmap %dx%d, text \"%s\"\n", image->width(),
                 image->height(), image->pixmap().width(), image->pixmap().height(),
                 qPrintable(image->text()));
+    // How far the page scrolls, and how many whole rows the table shows.
+    const auto* page = window.findChild<QScrollArea*>(QStringLiteral("body_scroll"));
+    const QTreeWidget* table = window.widgets().table;
+    const int row_height = table->topLevelItemCount() > 0
+                               ? table->visualItemRect(table->topLevelItem(0)).height()
+                               : 0;
+    std::printf("page scrolls %d px (view %d px); table %d px, %d whole rows in view\n",
+                page->verticalScrollBar()->maximum(), page->viewport()->height(), table->height(),
+                row_height > 0 ? table->viewport()->height() / row_height : 0);
     const bool saved = window.grab().save(args[1]);
     std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(args[1]));
     if (background_work_running()) std::_Exit(saved ? 0 : 1);

@@ -81,6 +81,11 @@ void PhotoSorterApp::add_policy_line(QGridLayout* grid, int row, const QString& 
 QWidget* PhotoSorterApp::build_ffprobe_strip() {
     ui_.ffprobe_strip = new QWidget;
     ui_.ffprobe_strip->setObjectName(QStringLiteral("ffprobe_strip"));
+    // The strip comes and goes with every scan; its line keeps its room so
+    // the rows below it, the action row among them, never move.
+    QSizePolicy policy = ui_.ffprobe_strip->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    ui_.ffprobe_strip->setSizePolicy(policy);
     auto* layout = row_layout(ui_.ffprobe_strip, 7);
     ui_.ffprobe_status = make_wrapping_label(QString(), role::MUTED, "ffprobe_status_label");
     ui_.ffprobe_status->setMaximumWidth(560);

@@ -21,6 +21,7 @@
 
 #include "catalogue/vocabulary.h"
 #include "ui/main_window.h"
+#include "ui/page_scroll_area.h"
 #include "ui/preview_table.h"
 #include "ui/styles.h"
 #include "ui/thumbnail_label.h"
@@ -55,12 +56,10 @@ void PhotoSorterApp::build_ui() {
         if (row == *rows.begin()) body->addSpacing(2);  // 10 px after the steps
     }
     body->addWidget(build_split_pane(), 1);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setObjectName(QStringLiteral("body_scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setWidget(body_frame);
+    scroll->set_page(body_frame);
     outer->addWidget(scroll, 1);
     setCentralWidget(app_frame);
 
@@ -247,7 +246,9 @@ QWidget* PhotoSorterApp::build_review_area() {
 }
 
 QWidget* PhotoSorterApp::build_video_notice() {
-    ui_.video_notice = new QWidget;
+    // Its text wraps: the strip asks for the height of the lines it has at
+    // its width, not for two lines at a guessed narrow one.
+    ui_.video_notice = new WrappingColumn;
     ui_.video_notice->setObjectName(QStringLiteral("video_notice_strip"));
     auto* layout = row_layout(ui_.video_notice, 7);
     ui_.video_notice_text =
@@ -272,7 +273,8 @@ QWidget* PhotoSorterApp::build_split_pane() {
     ui_.table->setObjectName(QStringLiteral("preview_table"));
     // About eight rows stay in view however small the window (below that
     // the page scrolls); otherwise the table takes every pixel the rows
-    // above leave. 240 px lets a 1280 × 800 window show the whole page.
+    // above leave. 240 px, with the heading and the horizontal scroll bar,
+    // is seven and three quarter rows of 25 px.
     ui_.table->setMinimumHeight(240);
     configure_preview_table(ui_.table);
     table_layout->addWidget(ui_.table);

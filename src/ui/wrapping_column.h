@@ -1,8 +1,8 @@
 #pragma once
-// A column of wrapping labels that asks for exactly the height its lines
-// need at its present width. A plain widget reports the height of its
-// lines at a guessed, narrow width, which holds a scrolling page open far
-// beyond what the lines take.
+// A block of wrapping labels (a column of them, or a row with buttons) that
+// asks for exactly the height its lines need at its present width. A plain
+// widget reports the height of its lines at a guessed, narrow width, which
+// holds a scrolling page open far beyond what the lines take.
 
 #include <QWidget>
 

@@ -225,20 +225,10 @@ TEST(MainWindow, TheSelectedFilePanelKeepsItsSizeWhateverItShows) {
     ASSERT_TRUE(h.scan_and_wait());
     const auto& ui = h.ui();
     QTreeWidget* table = ui.table;
-    // The layout settles over a few event-loop turns, later on a busy
-    // machine: read the geometry until it stops changing.
     auto geometry = [&] {
-        auto read = [&] {
+        return test::settled([&] {
             return std::make_pair(ui.selected->geometry(), table->mapTo(&h.window(), QPoint(0, 0)));
-        };
-        auto last = read();
-        for (int stable = 0; stable < 3;) {
-            test::process_until([] { return false; }, 30);
-            const auto now = read();
-            stable = now == last ? stable + 1 : 0;
-            last = now;
-        }
-        return last;
+        });
     };
     const auto before = geometry();
     for (const char* name : {"DSC00001.JPG", "loma.mp4", "rikki.jpg", "kuva.jpg"}) {

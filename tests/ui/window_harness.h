@@ -45,6 +45,20 @@ public:
 /// Runs the event loop until the condition holds or the time is up.
 bool process_until(const std::function<bool()>& condition, int timeout_ms = 30000);
 
+/// Reads a value until it has stopped changing for a few turns of the event
+/// loop: a layout settles over several, later on a busy machine.
+template <typename Read>
+auto settled(Read read) {
+    auto last = read();
+    for (int stable = 0; stable < 3;) {
+        process_until([] { return false; }, 30);
+        const auto now = read();
+        stable = now == last ? stable + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
 /// A main window with scripted dialogs, no ffprobe and a recording opener,
 /// over a temporary source and destination, with its settings file in a
 /// temporary folder of its own (or at the path given).

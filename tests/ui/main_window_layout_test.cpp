@@ -1,0 +1,157 @@
+// Nothing on the main window's page moves unless the user moves it: a scan
+// starting or ending, the page's scroll bar appearing, the ffprobe strip
+// coming and going or a group closing leave the rows where the pointer
+// found them.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+#include "window_harness.h"
+
+namespace arkistomo {
+namespace {
+
+using test::make_jpeg;
+using test::settled;
+using test::WindowHarness;
+
+QScrollBar* page_bar(PhotoSorterApp& window) {
+    return window.findChild<QScrollArea*>(QStringLiteral("body_scroll"))->verticalScrollBar();
+}
+
+// Where a control's top left corner is in the window, as the pointer finds
+// it. (A button's width follows its text, which a scan or a toggle changes.)
+QPoint in_window(PhotoSorterApp& window, const QWidget* widget) {
+    return widget->mapTo(&window, QPoint());
+}
+
+// Forty photos without a date and one video that cannot be read without
+// ffprobe: the preview shows the ffprobe strip, the video notice and a
+// summary of several lines.
+void make_photos_and_a_video(const WindowHarness& h) {
+    for (int i = 0; i < 40; ++i) make_jpeg(h.src(QStringLiteral("IMG_%1.JPG").arg(i)), 32, 24);
+    test::write_file(h.src(QStringLiteral("loma.mp4")), QByteArray("not really a video"));
+}
+
+// A 1340 × 900 window after one scan.
+void open_and_scan(WindowHarness& h, bool groups_open) {
+    make_photos_and_a_video(h);
+    h.window().resize(1340, 900);
+    h.fill_folders();
+    if (groups_open) {
+        h.ui().advanced_toggle->click();
+        h.ui().utilities_toggle->click();
+    }
+    ASSERT_TRUE(h.scan_and_wait());
+}
+
+// The scan button, disabled as the scan started, handed the focus on to the
+// preview table, and the page scrolled to the table; the rows that hide
+// while a scan runs shortened the page under a view scrolled to its end.
+TEST(MainWindowLayout, AScanKeepsThePageWhereTheUserLeftIt) {
+    WindowHarness h;
+    open_and_scan(h, true);
+    h.window().activateWindow();
+    ASSERT_TRUE(test::process_until([&] { return h.window().isActiveWindow(); }, 2000));
+    QScrollBar* bar = page_bar(h.window());
+    ASSERT_GT(settled([&] { return bar->maximum(); }), 0);
+    std::vector<int> moves;
+    QObject::connect(bar, &QScrollBar::valueChanged, [&](int value) { moves.push_back(value); });
+    for (const int where : {bar->maximum(), bar->maximum() / 2}) {
+        bar->setValue(where);
+        const QPoint scan = settled([&] { return in_window(h.window(), h.ui().scan); });
+        moves.clear();
+        h.ui().scan->setFocus(Qt::MouseFocusReason);  // as a click gives it
+        ASSERT_TRUE(h.scan_and_wait());
+        EXPECT_EQ(settled([&] { return bar->value(); }), where);
+        EXPECT_TRUE(moves.empty()) << "moved to " << moves.front() << " from " << where;
+        EXPECT_EQ(in_window(h.window(), h.ui().scan), scan);
+    }
+}
+
+TEST(MainWindowLayout, TheRowsKeepTheirWidthWhenThePageScrollBarComesAndGoes) {
+    WindowHarness h;
+    open_and_scan(h, false);
+    QScrollBar* bar = page_bar(h.window());
+    auto rows = [&] {
+        return std::make_tuple(in_window(h.window(), h.ui().table).x(), h.ui().table->width(),
+                               h.ui().review_card->width(), bar->isVisible());
+    };
+    const auto closed = settled(rows);
+    ASSERT_FALSE(std::get<3>(closed));
+    h.ui().advanced_toggle->click();
+    h.ui().utilities_toggle->click();
+    const auto open = settled(rows);
+    ASSERT_TRUE(std::get<3>(open)) << "the groups make the page scroll";
+    EXPECT_EQ(std::get<0>(open), std::get<0>(closed));
+    EXPECT_EQ(std::get<1>(open), std::get<1>(closed));
+    EXPECT_EQ(std::get<2>(open), std::get<2>(closed));
+    h.ui().advanced_toggle->click();
+    h.ui().utilities_toggle->click();
+    EXPECT_EQ(settled(rows), closed);
+}
+
+// The strip shows with a preview that has videos and hides with every
+// invalidation, as a scan starts or an option changes, just when the
+// pointer is on the action row below it.
+TEST(MainWindowLayout, TheActionRowStaysWhenTheFfprobeStripComesAndGoes) {
+    WindowHarness h;
+    make_photos_and_a_video(h);
+    h.window().resize(1340, 900);
+    h.fill_folders();
+    h.ui().advanced_toggle->click();
+    auto action_row = [&] { return in_window(h.window(), h.ui().scan); };
+    const QPoint before = settled(action_row);
+    ASSERT_TRUE(h.ui().ffprobe_strip->isHidden());
+    ASSERT_TRUE(h.scan_and_wait());
+    ASSERT_FALSE(h.ui().ffprobe_strip->isHidden());
+    EXPECT_EQ(settled(action_row), before);
+    h.ui().month_format->setCurrentIndex(1);
+    ASSERT_TRUE(h.ui().ffprobe_strip->isHidden());
+    EXPECT_EQ(settled(action_row), before);
+}
+
+// Closing a group once shortened the page under a view scrolled down, and
+// the toggle jumped away from the pointer that had just clicked it.
+TEST(MainWindowLayout, ClosingAGroupLeavesItsToggleUnderThePointer) {
+    struct Case {
+        const char* toggle;
+        double scrolled;  ///< part of the page's scroll range
+    };
+    for (const Case& c : {Case{"advanced_toggle", 0.3}, Case{"utilities_toggle", 1.0}}) {
+        WindowHarness h;
+        open_and_scan(h, true);
+        auto* toggle = h.window().findChild<QPushButton*>(QString::fromLatin1(c.toggle));
+        QScrollBar* bar = page_bar(h.window());
+        bar->setValue(static_cast<int>(settled([&] { return bar->maximum(); }) * c.scrolled));
+        const int before = settled([&] { return in_window(h.window(), toggle).y(); });
+        ASSERT_GE(before, page_bar(h.window())->mapTo(&h.window(), QPoint()).y()) << c.toggle;
+        toggle->click();
+        EXPECT_EQ(settled([&] { return in_window(h.window(), toggle).y(); }), before) << c.toggle;
+    }
+}
+
+// The video notice once asked for two lines of height at a guessed narrow
+// width; the page then scrolled further than its rows needed, with the
+// table stretched past its minimum out of sight.
+TEST(MainWindowLayout, WhenThePageMustScrollTheTableIsAtItsMinimum) {
+    WindowHarness h;
+    open_and_scan(h, false);
+    ASSERT_FALSE(h.ui().video_notice->isHidden());
+    QScrollBar* bar = page_bar(h.window());
+    for (const QSize size : {QSize(1280, 800), QSize(1030, 720)}) {
+        h.window().resize(size);
+        // Six lines of summary and the notice do not fit these windows.
+        ASSERT_GT(settled([&] { return bar->maximum(); }), 0) << size.height();
+        EXPECT_EQ(h.ui().table->height(), h.ui().table->minimumHeight()) << size.height();
+    }
+}
+
+}  // namespace
+}  // namespace arkistomo
