@@ -12,6 +12,7 @@
 
 #include "catalogue/formatting.h"
 #include "catalogue/vocabulary.h"
+#include "ui/column_fitting.h"
 
 namespace arkistomo {
 
@@ -99,18 +100,25 @@ void configure_preview_table(QTreeWidget* table) {
     for (const Column& column : COLUMNS) headings << QString::fromUtf8(column.heading);
     table->setColumnCount(static_cast<int>(COLUMNS.size()));
     table->setHeaderLabels(headings);
-    for (int i = 0; i < static_cast<int>(COLUMNS.size()); ++i)
+    std::vector<int> widths;
+    for (int i = 0; i < static_cast<int>(COLUMNS.size()); ++i) {
         table->setColumnWidth(i, COLUMNS[i].width);
-    // The last column ("Huomiot") takes the width that is left, so what a
-    // row is about is seen without scrolling sideways.
+        widths.push_back(COLUMNS[i].width);
+    }
+    // What a row is about is seen without scrolling sideways: the last
+    // column ("Huomiot") takes the width that is left, and a table narrower
+    // than the columns' widths shrinks them all alike (the usual window is).
     table->header()->setStretchLastSection(true);
+    fit_columns_to_view(table, widths);
     table->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->setRootIsDecorated(false);
     table->setItemsExpandable(false);
     table->setUniformRowHeights(true);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Sideways scrolling is needed only when the user widens a column or
+    // even the headings do not fit; otherwise the bar would take a row.
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Cut in the middle: a path keeps its file name in view.
     table->setTextElideMode(Qt::ElideMiddle);
