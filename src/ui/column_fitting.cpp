@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
@@ -58,8 +59,12 @@ std::vector<int> rounded(const std::vector<double>& shares, int available) {
 /// Watches the view's width and the user's hand on the column edges.
 class ColumnFitter : public QObject {
 public:
-    ColumnFitter(QTreeView* view, std::vector<int> widths)
-        : QObject(view), view_(view), viewport_(view->viewport()), widths_(std::move(widths)) {
+    ColumnFitter(QTreeView* view, std::vector<int> widths, QStringList whole_texts)
+        : QObject(view),
+          view_(view),
+          viewport_(view->viewport()),
+          widths_(std::move(widths)),
+          whole_texts_(std::move(whole_texts)) {
         viewport_->installEventFilter(this);
         connect(view->header(), &QHeaderView::sectionResized, this, [this](int column) {
             if (!fitting_ && column != view_->header()->count() - 1) user_sized_ = true;
@@ -78,8 +83,12 @@ private:
         if (user_sized_) return;
         QHeaderView* header = view_->header();
         std::vector<int> floors(widths_.size());
-        for (std::size_t i = 0; i < widths_.size(); ++i)
-            floors[i] = std::max(header->sectionSizeHint(static_cast<int>(i)), 0);
+        for (std::size_t i = 0; i < widths_.size(); ++i) {
+            const int column = static_cast<int>(i);
+            floors[i] = std::max(header->sectionSizeHint(column), 0);
+            if (column < whole_texts_.size() && !whole_texts_[column].isEmpty())
+                floors[i] = std::max(floors[i], cell_width_for(view_, whole_texts_[column]));
+        }
         const std::vector<int> fitted =
             fitted_column_widths(widths_, floors, viewport_->width());
         fitting_ = true;
@@ -91,6 +100,7 @@ private:
     QTreeView* view_;
     QWidget* viewport_;
     std::vector<int> widths_;
+    QStringList whole_texts_;
     bool fitting_ = false;
     bool user_sized_ = false;
 };
@@ -107,8 +117,16 @@ std::vector<int> fitted_column_widths(const std::vector<int>& widths,
     return rounded(proportional_shares(widths, lowest, available), available);
 }
 
-void fit_columns_to_view(QTreeView* view, const std::vector<int>& widths) {
-    new ColumnFitter(view, widths);
+void fit_columns_to_view(QTreeView* view, const std::vector<int>& widths,
+                         const QStringList& whole_texts) {
+    new ColumnFitter(view, widths, whole_texts);
+}
+
+int cell_width_for(const QTreeView* view, const QString& text) {
+    // The style draws a cell's text inside a margin of the focus frame's
+    // width and one pixel on each side.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return view->fontMetrics().horizontalAdvance(text) + 2 * margin;
 }
 
 }  // namespace arkistomo

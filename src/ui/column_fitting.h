@@ -4,6 +4,7 @@
 // giving each column its share of the room, until the user sizes a column
 // by hand.
 
+#include <QStringList>
 #include <vector>
 
 class QTreeView;
@@ -21,9 +22,14 @@ std::vector<int> fitted_column_widths(const std::vector<int>& widths,
 
 /// From now on sizes the view's columns with `fitted_column_widths` from
 /// `widths` whenever the view's width changes, the floor of a column being
-/// what its heading needs. Stops for good once the user resizes a column
+/// what its heading needs and, where `whole_texts` has a text for it, what
+/// that text needs uncut. Stops for good once the user resizes a column
 /// other than the last (which stretches to the edge and so changes with the
 /// view).
-void fit_columns_to_view(QTreeView* view, const std::vector<int>& widths);
+void fit_columns_to_view(QTreeView* view, const std::vector<int>& widths,
+                         const QStringList& whole_texts = {});
+
+/// The width a cell of the view needs to show `text` uncut.
+int cell_width_for(const QTreeView* view, const QString& text);
 
 }  // namespace arkistomo

@@ -42,6 +42,8 @@ bool has_danger_issue(const MediaRecord& record) {
 }
 
 constexpr int DATE_COLUMN = 2;
+/// A date as the date column shows it, in digits of equal width.
+const QString WIDEST_DATE = QStringLiteral("00.00.0000 00:00");
 
 /// A row that sorts by its sort key where it has one (dates as dates,
 /// rows without a date first), else by its text as people read it.
@@ -109,7 +111,11 @@ void configure_preview_table(QTreeWidget* table) {
     // column ("Huomiot") takes the width that is left, and a table narrower
     // than the columns' widths shrinks them all alike (the usual window is).
     table->header()->setStretchLastSection(true);
-    fit_columns_to_view(table, widths);
+    // A date cut in the middle loses its year: the date column keeps room
+    // for a whole one.
+    QStringList whole_texts(static_cast<int>(COLUMNS.size()));
+    whole_texts[DATE_COLUMN] = WIDEST_DATE;
+    fit_columns_to_view(table, widths, whole_texts);
     table->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->setRootIsDecorated(false);
     table->setItemsExpandable(false);

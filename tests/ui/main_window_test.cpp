@@ -25,6 +25,7 @@
 #include "catalogue/scan_summary.h"
 #include "settings/policies.h"
 #include "transfer/move_manifest.h"
+#include "ui/column_fitting.h"
 #include "ui/preview_table.h"
 #include "ui/styles.h"
 #include "ui/thumbnail_label.h"
@@ -298,6 +299,9 @@ TEST(MainWindow, ThePreviewColumnsFitTheTableUntilTheUserSizesOne) {
         EXPECT_LE(issues_left + header->sectionSizeHint(ISSUES), viewport) << size.width();
         EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << size.width();
         EXPECT_FALSE(table->horizontalScrollBar()->isVisible()) << size.width();
+        // A date cut in the middle loses its year.
+        const QString date = row_text(table, row_of(table, QStringLiteral("DSC00001.JPG")), 2);
+        EXPECT_GE(table->columnWidth(2), cell_width_for(table, date)) << size.width();
     }
     auto widths = [&] {
         std::vector<int> result;  // the last column stretches to the edge
