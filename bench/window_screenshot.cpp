@@ -145,6 +145,11 @@ int main(int argc, char** argv) {
     std::printf("page scrolls %d px (view %d px); table %d px, %d whole rows in view\n",
                 page->verticalScrollBar()->maximum(), page->viewport()->height(), table->height(),
                 row_height > 0 ? table->viewport()->height() / row_height : 0);
+    // The columns' widths against the table's, and how far it scrolls sideways.
+    QStringList widths;
+    for (int i = 0; i < table->columnCount(); ++i) widths << QString::number(table->columnWidth(i));
+    std::printf("columns %s in a %d px view; scrolls sideways %d px\n", qPrintable(widths.join(' ')),
+                table->viewport()->width(), table->horizontalScrollBar()->maximum());
     const bool saved = window.grab().save(args[1]);
     std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(args[1]));
     if (background_work_running()) std::_Exit(saved ? 0 : 1);

@@ -273,8 +273,9 @@ QWidget* PhotoSorterApp::build_split_pane() {
     ui_.table->setObjectName(QStringLiteral("preview_table"));
     // About eight rows stay in view however small the window (below that
     // the page scrolls); otherwise the table takes every pixel the rows
-    // above leave. 240 px, with the heading and the horizontal scroll bar,
-    // is seven and three quarter rows of 25 px.
+    // above leave. 240 px, with the heading and a horizontal scroll bar
+    // (shown only when the columns are wider than the table), is seven and
+    // three quarter rows of 25 px.
     ui_.table->setMinimumHeight(240);
     configure_preview_table(ui_.table);
     table_layout->addWidget(ui_.table);

@@ -12,6 +12,7 @@
 
 #include "catalogue/formatting.h"
 #include "catalogue/vocabulary.h"
+#include "ui/column_fitting.h"
 
 namespace arkistomo {
 
@@ -41,6 +42,8 @@ bool has_danger_issue(const MediaRecord& record) {
 }
 
 constexpr int DATE_COLUMN = 2;
+/// A date as the date column shows it, in digits of equal width.
+const QString WIDEST_DATE = QStringLiteral("00.00.0000 00:00");
 
 /// A row that sorts by its sort key where it has one (dates as dates,
 /// rows without a date first), else by its text as people read it.
@@ -99,18 +102,29 @@ void configure_preview_table(QTreeWidget* table) {
     for (const Column& column : COLUMNS) headings << QString::fromUtf8(column.heading);
     table->setColumnCount(static_cast<int>(COLUMNS.size()));
     table->setHeaderLabels(headings);
-    for (int i = 0; i < static_cast<int>(COLUMNS.size()); ++i)
+    std::vector<int> widths;
+    for (int i = 0; i < static_cast<int>(COLUMNS.size()); ++i) {
         table->setColumnWidth(i, COLUMNS[i].width);
-    // The last column ("Huomiot") takes the width that is left, so what a
-    // row is about is seen without scrolling sideways.
+        widths.push_back(COLUMNS[i].width);
+    }
+    // What a row is about is seen without scrolling sideways: the last
+    // column ("Huomiot") takes the width that is left, and a table narrower
+    // than the columns' widths shrinks them all alike (the usual window is).
     table->header()->setStretchLastSection(true);
+    // A date cut in the middle loses its year: the date column keeps room
+    // for a whole one.
+    QStringList whole_texts(static_cast<int>(COLUMNS.size()));
+    whole_texts[DATE_COLUMN] = WIDEST_DATE;
+    fit_columns_to_view(table, widths, whole_texts);
     table->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->setRootIsDecorated(false);
     table->setItemsExpandable(false);
     table->setUniformRowHeights(true);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Sideways scrolling is needed only when the user widens a column or
+    // even the headings do not fit; otherwise the bar would take a row.
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Cut in the middle: a path keeps its file name in view.
     table->setTextElideMode(Qt::ElideMiddle);

@@ -7,7 +7,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -22,6 +25,7 @@
 #include "catalogue/scan_summary.h"
 #include "settings/policies.h"
 #include "transfer/move_manifest.h"
+#include "ui/column_fitting.h"
 #include "ui/preview_table.h"
 #include "ui/styles.h"
 #include "ui/thumbnail_label.h"
@@ -257,6 +261,63 @@ TEST(MainWindow, ThePreviewTableFillsTheWindowWithoutScrolling) {
         ASSERT_GT(row_height, 0);
         EXPECT_GE(table->viewport()->height() / row_height, c.rows) << c.size.height();
     }
+}
+
+// Drags the right edge of a column heading sideways as the user does.
+void drag_column_edge(QHeaderView* header, int column, int by) {
+    const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+    auto send = [&](QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const QPointF at(x, header->height() / 2);
+        QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), button, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, edge, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, edge + by, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, edge + by, Qt::LeftButton, Qt::NoButton);
+}
+
+// The columns' own widths add up to more than the table has at the usual
+// window sizes; "Huomiot", last, was then only reached by scrolling
+// sideways. The columns share the width instead, until the user sizes one.
+TEST(MainWindow, ThePreviewColumnsFitTheTableUntilTheUserSizesOne) {
+    WindowHarness h;
+    make_small_source(h);
+    h.window().resize(1340, 900);
+    h.fill_folders();
+    ASSERT_TRUE(h.scan_and_wait());
+    QTreeWidget* table = h.ui().table;
+    QHeaderView* header = table->header();
+    constexpr int ISSUES = 6;
+    for (const QSize size : {QSize(1280, 800), QSize(1340, 900)}) {
+        h.window().resize(size);
+        const int viewport = test::settled([&] { return table->viewport()->width(); });
+        ASSERT_LT(viewport, 1270) << size.width();
+        EXPECT_EQ(header->length(), viewport) << size.width();
+        const int issues_left = header->sectionViewportPosition(ISSUES);
+        EXPECT_GE(issues_left, 0) << size.width();
+        EXPECT_LE(issues_left + header->sectionSizeHint(ISSUES), viewport) << size.width();
+        EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << size.width();
+        EXPECT_FALSE(table->horizontalScrollBar()->isVisible()) << size.width();
+        // A date cut in the middle loses its year.
+        const QString date = row_text(table, row_of(table, QStringLiteral("DSC00001.JPG")), 2);
+        EXPECT_GE(table->columnWidth(2), cell_width_for(table, date)) << size.width();
+    }
+    auto widths = [&] {
+        std::vector<int> result;  // the last column stretches to the edge
+        for (int i = 0; i < ISSUES; ++i) result.push_back(table->columnWidth(i));
+        return result;
+    };
+    const int fitted = table->columnWidth(0);
+    drag_column_edge(header, 0, 60);
+    ASSERT_EQ(table->columnWidth(0), fitted + 60);
+    const std::vector<int> by_hand = widths();
+    for (const QSize size : {QSize(1280, 800), QSize(1340, 900)}) {
+        h.window().resize(size);
+        test::settled([&] { return table->viewport()->width(); });
+        EXPECT_EQ(widths(), by_hand) << size.width();
+    }
+    EXPECT_GT(table->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST(MainWindow, AVideoRowShowsTextInsteadOfAThumbnail) {
