@@ -107,9 +107,9 @@ bool starts_as_jpeg(const QByteArray& head) { return head.startsWith("\xFF\xD8")
 int orientation_of_jpeg(const QByteArray& jpeg) {
     QBuffer buffer;
     buffer.setData(jpeg);
-    if (!buffer.open(QIODevice::ReadOnly)) return 1;
+    if (!buffer.open(QIODevice::ReadOnly)) return EXIF_AS_STORED;
     const std::optional<JpegHeader> header = read_jpeg_header(buffer);
-    return header ? exif_orientation(header->exif) : 1;
+    return header ? exif_orientation(header->exif) : EXIF_AS_STORED;
 }
 
 // A JPEG gives its brightness straight from the decoder at reduced size;
@@ -123,7 +123,8 @@ std::optional<GreyImage> upright_jpeg_luma(QFile& file) {
 
 // The picture in its viewing orientation, in grey. Other formats, and the
 // JPEGs whose colours the decoder cannot give as luma (CMYK), go through
-// the image library at full size.
+// the image library at full size; so does a broken JPEG, which fails there
+// too.
 GreyImage upright_grey(const QString& path) {
     if (is_heif_path(path)) return heif_enabled() ? grey_of(decode_heif_image(path)) : GreyImage();
     QFile file(path);

@@ -10,7 +10,6 @@ namespace {
 constexpr std::uint16_t ORIENTATION_TAG = 0x0112;
 constexpr std::uint16_t TYPE_SHORT = 3;
 constexpr int ENTRY_BYTES = 12;
-constexpr int AS_STORED = 1;
 
 class TiffReader {
 public:
@@ -49,22 +48,23 @@ private:
 
 int exif_orientation(const QByteArray& tiff) {
     const TiffReader reader(tiff);
-    if (!reader.valid() || reader.u16(2) != 42u) return AS_STORED;
+    if (!reader.valid() || reader.u16(2) != 42u) return EXIF_AS_STORED;
     const std::optional<std::uint32_t> directory = reader.u32(4);
-    if (!directory) return AS_STORED;
+    if (!directory) return EXIF_AS_STORED;
     const std::optional<std::uint32_t> entries = reader.u16(*directory);
-    if (!entries) return AS_STORED;
+    if (!entries) return EXIF_AS_STORED;
     for (std::uint32_t i = 0; i < *entries; ++i) {
         const qsizetype entry =
             static_cast<qsizetype>(*directory) + 2 + static_cast<qsizetype>(i) * ENTRY_BYTES;
         const std::optional<std::uint32_t> tag = reader.u16(entry);
-        if (!tag) return AS_STORED;  // the directory runs past the block
+        if (!tag) return EXIF_AS_STORED;  // the directory runs past the block
         if (*tag != ORIENTATION_TAG) continue;
-        if (reader.u16(entry + 2) != TYPE_SHORT || reader.u32(entry + 4) != 1u) return AS_STORED;
+        if (reader.u16(entry + 2) != TYPE_SHORT || reader.u32(entry + 4) != 1u)
+            return EXIF_AS_STORED;
         const std::optional<std::uint32_t> value = reader.u16(entry + 8);
-        return value && *value >= 1 && *value <= 8 ? static_cast<int>(*value) : AS_STORED;
+        return value && *value >= 1 && *value <= 8 ? static_cast<int>(*value) : EXIF_AS_STORED;
     }
-    return AS_STORED;
+    return EXIF_AS_STORED;
 }
 
 }  // namespace arkistomo
