@@ -4,7 +4,7 @@
 //   build-rel/bench/tools_bench duplicates FOLDER    # SHA-256 search of every file
 //   build-rel/bench/tools_bench similar FOLDER       # average hash of every JPEG/PNG
 //   build-rel/bench/tools_bench make-photos N FOLDER # N photo-like JPEGs, in fours
-//   build-rel/bench/tools_bench hash-check FOLDER    # reduced decoding against full decoding
+//   build-rel/bench/tools_bench hash-check FOLDER    # JPEG luma by scale against full decoding
 //
 // make-photos writes groups of four: a scene, the same scene re-saved at a
 // lower quality, the scene resized to 80 %, and an unrelated scene.
@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -23,8 +24,10 @@
 #include <map>
 #include <random>
 
+#include "catalogue/jpeg_header.h"
 #include "tools/average_hash.h"
 #include "tools/duplicate_finder.h"
+#include "tools/jpeg_luma.h"
 #include "tools/similar_images.h"
 
 using namespace arkistomo;
@@ -138,26 +141,47 @@ int similar(const QString& folder) {
     return 0;
 }
 
-// How far the hash of the reduced decoding lies from the hash of the whole
-// picture, image by image: a count per distance in bits.
-int hash_check(const QString& folder) {
+// How far the hashes of the JPEG luma decoded at each scale of eighths lie
+// from the hash of the whole picture decoded in colour (the definition:
+// full size, BT.601 grey of the RGB pixels), image by image: a count per
+// distance in bits, and the single-thread time of each way.
+struct ScaleTally {
     std::map<int, int> by_distance;
-    QElapsedTimer reduced_clock, full_clock;
-    qint64 reduced_ns = 0, full_ns = 0;
+    qint64 ns = 0;
+};
+
+int hash_check(const QString& folder) {
+    std::map<int, ScaleTally> by_eighths;  // 0: the whole picture in colour
     for (const QString& path : files_below(folder, {"jpg", "jpeg"})) {
-        reduced_clock.start();
-        const auto reduced = average_hash(path);
-        reduced_ns += reduced_clock.nsecsElapsed();
-        full_clock.start();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return 1;
+        const QByteArray jpeg = file.readAll();
+        QElapsedTimer clock;
+        clock.start();
         QImageReader reader(path);
         reader.setAutoTransform(true);
         const auto full = average_hash_of_image(reader.read());
-        full_ns += full_clock.nsecsElapsed();
-        if (!reduced || !full) return 1;
-        ++by_distance[hamming_distance(*reduced, *full)];
+        by_eighths[0].ns += clock.nsecsElapsed();
+        const std::optional<JpegHeader> header = read_jpeg_header(path);
+        if (!full || !header) return 1;
+        const int shorter = std::min(header->width, header->height);
+        for (int eighths = 1; eighths <= 8; ++eighths) {
+            clock.start();
+            // The least side that makes the decoder pick exactly this scale.
+            const auto luma = decode_jpeg_luma(jpeg, (shorter * eighths + 7) / 8);
+            const auto reduced = luma ? average_hash_of_grey(*luma) : std::nullopt;
+            by_eighths[eighths].ns += clock.nsecsElapsed();
+            if (!reduced) return 1;
+            ++by_eighths[eighths].by_distance[hamming_distance(*reduced, *full)];
+        }
     }
-    for (const auto& [distance, count] : by_distance) std::printf("distance %d: %d images\n", distance, count);
-    std::printf("reduced %.3f s, full %.3f s (one thread)\n", reduced_ns / 1e9, full_ns / 1e9);
+    for (const auto& [eighths, tally] : by_eighths) {
+        std::printf(eighths ? "luma %d/8:" : "colour, whole:", eighths);
+        std::printf(" %.3f s, one thread;", tally.ns / 1e9);
+        for (const auto& [distance, count] : tally.by_distance)
+            std::printf(" %d bits: %d", distance, count);
+        std::printf("\n");
+    }
     return 0;
 }
 

@@ -77,3 +77,7 @@ if have findimagedupes; then
 else
     echo "findimagedupes not installed (apt-get install findimagedupes)"
 fi
+# Other work on the machine slows the two sides unequally (findimagedupes
+# decodes through GraphicsMagick's OpenMP threads, which suffer more from
+# sharing the cores), so the load at the end is part of the result.
+echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

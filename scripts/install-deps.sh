@@ -9,8 +9,8 @@ PACKAGES=(
   cmake g++ ninja-build ccache pkg-config
   # Qt 6: widgets, platform plugins (xcb, offscreen), TIFF/WebP readers
   qt6-base-dev qt6-qpa-plugins qt6-image-formats-plugins qt6-translations-l10n libgl-dev
-  # metadata, HEIC, video tags, Unicode, hashing, JSON
-  libexiv2-dev exiv2 libheif-dev libheif-examples libavformat-dev libavutil-dev
+  # metadata, JPEG luma for the average hash, HEIC, video tags, Unicode, hashing, JSON
+  libexiv2-dev libjpeg62-turbo-dev exiv2 libheif-dev libheif-examples libavformat-dev libavutil-dev
   libicu-dev libssl-dev openssl nlohmann-json3-dev
   # tests
   libgtest-dev libgmock-dev googletest ffmpeg xvfb xauth imagemagick

@@ -1,5 +1,7 @@
 #include "tools/average_hash.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
@@ -8,19 +10,22 @@
 
 #include "catalogue/heif_image.h"
 #include "catalogue/image_support.h"
+#include "catalogue/jpeg_header.h"
+#include "tools/exif_orientation.h"
+#include "tools/jpeg_luma.h"
 
 namespace arkistomo {
 
 namespace {
 
 constexpr int SIDE = 8;
-// A JPEG is decoded at 1/2, 1/4 or 1/8 of its size when at least this many
-// pixels per side remain. Measured on 2 000 photo-like 3-megapixel JPEGs,
-// 95 % then get exactly the hash of the whole picture and the rest differ
-// by a bit or two, at less than a third of the decoding time; at 64 pixels
-// it was 77 % for hardly any more speed.
-constexpr int MIN_DECODED_SIDE = 256;
-constexpr int JPEG_FAST_SCALING_QUALITY = 25;
+// A JPEG is decoded at the smallest scale of eighths that keeps at least
+// this many pixels on its shorter side: 1/8 for any photo of a megapixel or
+// more. Measured on 2 000 photo-like 2000 × 1500 JPEGs against the whole
+// picture decoded in colour, 89 % of the hashes at 1/8 are the same and the
+// rest differ by 1 to 5 bits; 2/8 keeps 95 % the same but takes a fifth
+// more time, and what remains at 1/8 is mostly reading the compressed data.
+constexpr int MIN_DECODED_SIDE = 128;
 
 double sinc(double x) {
     if (x == 0.0) return 1.0;
@@ -38,9 +43,11 @@ struct Taps {
 
 // The filter is stretched by the reduction factor so that every input pixel
 // contributes when shrinking; weights are normalised so that a uniform line
-// stays exactly uniform.
-std::vector<Taps> lanczos_taps(int in_size, int out_size) {
-    const double scale = static_cast<double>(in_size) / out_size;
+// stays exactly uniform. The input's pixels reach `span` of their widths,
+// which is less than their number when the last one stands for only part
+// of a pixel.
+std::vector<Taps> lanczos_taps(int in_size, double span, int out_size) {
+    const double scale = span / out_size;
     const double stretch = std::max(scale, 1.0);
     const double support = 3.0 * stretch;
     std::vector<Taps> taps(out_size);
@@ -66,29 +73,14 @@ std::uint8_t to_byte(double value) {
     return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
-// 8-bit grey with the BT.601 luma weights, rounded to the nearest value.
-std::vector<std::uint8_t> to_grey(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const int w = rgb.width();
-    const int h = rgb.height();
-    std::vector<std::uint8_t> grey(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const QRgb p = line[x];
-            grey[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(
-                (299 * qRed(p) + 587 * qGreen(p) + 114 * qBlue(p) + 500) / 1000);
-        }
-    }
-    return grey;
-}
-
 // Rows first, then columns, each pass rounded back to 8 bits.
-std::array<std::uint8_t, 64> resize_to_8x8(const std::vector<std::uint8_t>& grey, int w, int h) {
-    const std::vector<Taps> across = lanczos_taps(w, SIDE);
+std::array<std::uint8_t, 64> resize_to_8x8(const GreyImage& grey) {
+    const int w = grey.width;
+    const int h = grey.height;
+    const std::vector<Taps> across = lanczos_taps(w, grey.across(), SIDE);
     std::vector<std::uint8_t> narrow(static_cast<std::size_t>(h) * SIDE);
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* line = grey.data() + static_cast<std::size_t>(y) * w;
+        const std::uint8_t* line = grey.pixels.data() + static_cast<std::size_t>(y) * w;
         for (int x = 0; x < SIDE; ++x) {
             double sum = 0.0;
             const Taps& t = across[x];
@@ -96,7 +88,7 @@ std::array<std::uint8_t, 64> resize_to_8x8(const std::vector<std::uint8_t>& grey
             narrow[static_cast<std::size_t>(y) * SIDE + x] = to_byte(sum);
         }
     }
-    const std::vector<Taps> down = lanczos_taps(h, SIDE);
+    const std::vector<Taps> down = lanczos_taps(h, grey.down(), SIDE);
     std::array<std::uint8_t, 64> out{};
     for (int y = 0; y < SIDE; ++y) {
         const Taps& t = down[y];
@@ -110,41 +102,48 @@ std::array<std::uint8_t, 64> resize_to_8x8(const std::vector<std::uint8_t>& grey
     return out;
 }
 
-// The decoder of a JPEG can shrink by 2, 4 or 8 while decoding. Asking for
-// the whole-number quotient makes it pick exactly that factor; other
-// formats are decoded at full size, since scaling them would be a
-// different filter applied after decoding.
-QImage decode_upright(const QString& path) {
-    if (is_heif_path(path)) return heif_enabled() ? decode_heif_image(path) : QImage();
+bool starts_as_jpeg(const QByteArray& head) { return head.startsWith("\xFF\xD8"); }
+
+int orientation_of_jpeg(const QByteArray& jpeg) {
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    if (!buffer.open(QIODevice::ReadOnly)) return EXIF_AS_STORED;
+    const std::optional<JpegHeader> header = read_jpeg_header(buffer);
+    return header ? exif_orientation(header->exif) : EXIF_AS_STORED;
+}
+
+// A JPEG gives its brightness straight from the decoder at reduced size;
+// it is read once, into memory, for the decoder and the orientation tag.
+std::optional<GreyImage> upright_jpeg_luma(QFile& file) {
+    const QByteArray jpeg = file.readAll();
+    std::optional<GreyImage> luma = decode_jpeg_luma(jpeg, MIN_DECODED_SIDE);
+    if (!luma) return std::nullopt;
+    return upright(*luma, orientation_of_jpeg(jpeg));
+}
+
+// The picture in its viewing orientation, in grey. Other formats, and the
+// JPEGs whose colours the decoder cannot give as luma (CMYK), go through
+// the image library at full size; so does a broken JPEG, which fails there
+// too.
+GreyImage upright_grey(const QString& path) {
+    if (is_heif_path(path)) return heif_enabled() ? grey_of(decode_heif_image(path)) : GreyImage();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (starts_as_jpeg(file.peek(2)))
+        if (std::optional<GreyImage> luma = upright_jpeg_luma(file)) return std::move(*luma);
+    file.close();
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    if (reader.format() == "jpeg") {
-        // Qt's JPEG reader shrinks while decoding only below quality 50;
-        // at its default it decodes the whole picture and scales it after.
-        // A width or height that the factor does not divide leaves the
-        // decoder one line over, which the reader then drops.
-        reader.setQuality(JPEG_FAST_SCALING_QUALITY);
-        const QSize size = reader.size();
-        for (int factor : {8, 4, 2}) {
-            if (size.isValid() && size.width() / factor >= MIN_DECODED_SIDE &&
-                size.height() / factor >= MIN_DECODED_SIDE) {
-                reader.setScaledSize(QSize(size.width() / factor, size.height() / factor));
-                break;
-            }
-        }
-    }
-    return reader.read();
+    return grey_of(reader.read());
 }
 
 }  // namespace
 
-std::array<std::uint8_t, 64> grey_8x8(const QImage& image) {
-    return resize_to_8x8(to_grey(image), image.width(), image.height());
-}
+std::array<std::uint8_t, 64> grey_8x8(const QImage& image) { return resize_to_8x8(grey_of(image)); }
 
-std::optional<std::uint64_t> average_hash_of_image(const QImage& image) {
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0) return std::nullopt;
-    const std::array<std::uint8_t, 64> values = grey_8x8(image);
+std::optional<std::uint64_t> average_hash_of_grey(const GreyImage& grey) {
+    if (grey.empty()) return std::nullopt;
+    const std::array<std::uint8_t, 64> values = resize_to_8x8(grey);
     int sum = 0;
     for (std::uint8_t v : values) sum += v;
     // value >= sum / 64, compared without a fraction.
@@ -153,9 +152,13 @@ std::optional<std::uint64_t> average_hash_of_image(const QImage& image) {
     return hash;
 }
 
+std::optional<std::uint64_t> average_hash_of_image(const QImage& image) {
+    return average_hash_of_grey(grey_of(image));
+}
+
 std::optional<std::uint64_t> average_hash(const QString& path) {
     try {
-        return average_hash_of_image(decode_upright(path));
+        return average_hash_of_grey(upright_grey(path));
     } catch (...) {
         return std::nullopt;
     }

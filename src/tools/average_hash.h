@@ -11,16 +11,22 @@
 #include <cstdint>
 #include <optional>
 
+#include "tools/grey_image.h"
+
 namespace arkistomo {
 
 /// The hash of the image file in its viewing orientation, or nothing when
 /// the file cannot be opened or decoded. Never throws; safe on any thread.
 std::optional<std::uint64_t> average_hash(const QString& path);
 
-/// The hash of decoded pixels, already upright: 8-bit BT.601 grey, a
-/// three-lobe Lanczos resize to 8 × 8, then one bit per value in row order,
-/// 1 where the value is at least the average. The top-left value is bit 63.
-/// Nothing for a null image.
+/// The hash of a grey picture, already upright: a three-lobe Lanczos
+/// resize to 8 × 8, then one bit per value in row order, 1 where the value
+/// is at least the average. The top-left value is bit 63. Nothing for an
+/// empty picture.
+std::optional<std::uint64_t> average_hash_of_grey(const GreyImage& grey);
+
+/// The hash of decoded pixels, already upright: their 8-bit BT.601 grey
+/// (grey_of) hashed as above. Nothing for a null image.
 std::optional<std::uint64_t> average_hash_of_image(const QImage& image);
 
 /// The 64 grey values the hash is taken from, top row first.

@@ -3,13 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <filesystem>
 
 #include "catalogue/formatting.h"
 #include "common/error_text.h"
 #include "common/ordered_parallel_map.h"
-#include "planning/file_hash.h"
-#include "platform/filesystem_path.h"
+#include "tools/identical_content.h"
 #include "transfer/report_row.h"
 #include "transfer/run_reports.h"
 
@@ -23,74 +21,40 @@ int DuplicateResult::file_count() const {
 
 namespace {
 
-// Two files examined at once keep both cores busy when the files come from
+// Two groups read at once keep both cores busy when the files come from
 // the cache or a fast disk; more would only make a spinning disk seek.
 constexpr unsigned HASH_THREADS = 2;
 constexpr std::size_t HASH_LOOKAHEAD = 4;
-
-struct Hashed {
-    std::int64_t size = 0;
-    QString digest;
-    QString error;                ///< empty when the file was read
-    bool same_as_leader = false;  ///< byte-identical to its size group's first file
-};
-
-Hashed hash_file(const QString& path) {
-    try {
-        const auto size = static_cast<std::int64_t>(std::filesystem::file_size(to_fs_path(path)));
-        return {size, sha256_file(path), QString(), false};
-    } catch (const std::exception& error) {
-        return {0, QString(), error_text(error), false};
-    }
-}
-
-// A file to hash and the first file of its size group. Most twins are
-// byte-identical to that first file, and comparing bytes costs a fraction
-// of computing SHA-256: identical bytes have the identical digest, so such
-// a file takes the first file's digest instead of being hashed again.
-struct Candidate {
-    QString path;
-    std::size_t leader = 0;
-};
-
-Hashed examine(const std::vector<Candidate>& candidates, std::size_t i) {
-    const Candidate& candidate = candidates[i];
-    if (candidate.leader != i) {
-        try {
-            if (files_equal(candidate.path, candidates[candidate.leader].path)) {
-                Hashed same;
-                same.size = static_cast<std::int64_t>(std::filesystem::file_size(to_fs_path(candidate.path)));
-                same.same_as_leader = true;
-                return same;
-            }
-        } catch (const std::exception&) {
-            // Either file could not be read: this one is judged on its own.
-        }
-    }
-    return hash_file(candidate.path);
-}
+// The most files of one size read side by side; a larger size group is
+// taken in runs of this many. Each open file holds one block in memory.
+constexpr qsizetype FILES_READ_TOGETHER = 8;
 
 // Only files that share their scan-time size with another file can have a
 // twin; the others are never read. Size groups keep first-seen order and
 // their members record order.
-std::vector<Candidate> hash_candidates(const std::vector<MediaRecord>& records) {
-    std::vector<std::pair<std::int64_t, QStringList>> by_size;
+std::vector<QStringList> size_groups_to_read(const std::vector<MediaRecord>& records) {
+    std::vector<QStringList> by_size;
     QHash<std::int64_t, std::size_t> index_of;
     for (const MediaRecord& record : records) {
         auto it = index_of.find(record.size_bytes);
         if (it == index_of.end()) {
             it = index_of.insert(record.size_bytes, by_size.size());
-            by_size.push_back({record.size_bytes, {}});
+            by_size.emplace_back();
         }
-        by_size[*it].second << QDir::toNativeSeparators(record.source);
+        by_size[*it] << QDir::toNativeSeparators(record.source);
     }
-    std::vector<Candidate> candidates;
-    for (const auto& [size, paths] : by_size) {
-        if (paths.size() < 2) continue;
-        const std::size_t leader = candidates.size();
-        for (const QString& path : paths) candidates.push_back({path, leader});
-    }
-    return candidates;
+    std::erase_if(by_size, [](const QStringList& paths) { return paths.size() < 2; });
+    return by_size;
+}
+
+// The candidates in their order, cut into runs of files read side by side:
+// consecutive files of one size group.
+std::vector<QStringList> reading_units(const std::vector<MediaRecord>& records) {
+    std::vector<QStringList> units;
+    for (const QStringList& group : size_groups_to_read(records))
+        for (qsizetype at = 0; at < group.size(); at += FILES_READ_TOGETHER)
+            units.push_back(group.mid(at, FILES_READ_TOGETHER));
+    return units;
 }
 
 QString suffix_of(const QString& path) {
@@ -127,48 +91,69 @@ struct Failure {
     QString reason;
 };
 
+// The files' sizes and digests, unit after unit and in candidate order, as
+// the two reading threads finish them.
+class CandidateDigests {
+public:
+    CandidateDigests(const std::vector<QStringList>& units, const std::atomic<bool>& cancel)
+        : units_(units),
+          read_(
+              units.size(), [this](std::size_t u) { return digest_together(units_[u]); },
+              HASH_THREADS, HASH_LOOKAHEAD, &cancel) {}
+
+    /// The next candidate's path and outcome; nothing once cancelled.
+    std::optional<std::pair<QString, ContentDigest>> next() {
+        while (taken_ == unit_.size()) {  // every unit has at least one file
+            std::optional<std::vector<ContentDigest>> unit = read_.next();
+            if (!unit) return std::nullopt;
+            unit_ = std::move(*unit);
+            taken_ = 0;
+            ++units_taken_;
+        }
+        const auto i = taken_++;
+        return std::make_pair(units_[units_taken_ - 1][static_cast<qsizetype>(i)],
+                              std::move(unit_[i]));
+    }
+
+private:
+    const std::vector<QStringList>& units_;
+    OrderedParallelMap<std::vector<ContentDigest>> read_;
+    std::vector<ContentDigest> unit_;
+    std::size_t taken_ = 0;
+    std::size_t units_taken_ = 0;
+};
+
 void search(const std::vector<MediaRecord>& records, const QString& destination,
             const std::atomic<bool>& cancel, const DuplicateEventSink& post) {
     auto result = std::make_shared<DuplicateResult>();
-    const std::vector<Candidate> candidates = hash_candidates(records);
-    const int total = static_cast<int>(candidates.size());
+    const std::vector<QStringList> units = reading_units(records);
+    int total = 0;
+    for (const QStringList& unit : units) total += static_cast<int>(unit.size());
 
     std::vector<DuplicateGroup> keyed;
     QHash<QString, std::size_t> index_of_key;
     std::vector<Failure> failures;
-    std::vector<Hashed> judged(candidates.size());
     {
-        OrderedParallelMap<Hashed> examined(
-            candidates.size(), [&](std::size_t i) { return examine(candidates, i); }, HASH_THREADS,
-            HASH_LOOKAHEAD, &cancel);
+        CandidateDigests digests(units, cancel);
         for (int i = 0; i < total; ++i) {
-            std::optional<Hashed> file;
-            if (!cancel.load()) file = examined.next();
+            std::optional<std::pair<QString, ContentDigest>> file;
+            if (!cancel.load()) file = digests.next();
             if (!file) {
                 result->cancelled = true;
                 break;
             }
-            const QString& path = candidates[i].path;
-            if (file->same_as_leader) {
-                // The first file was taken before this one, in order.
-                const Hashed& leader = judged[candidates[i].leader];
-                if (leader.error.isEmpty() && leader.size == file->size)
-                    file->digest = leader.digest;
-                else
-                    *file = hash_file(path);  // the first file failed after the comparison
-            }
-            judged[i] = *file;
-            if (file->error.isEmpty()) {
-                const QString key = QString::number(file->size) + QStringLiteral(":") + file->digest;
+            const auto& [path, read] = *file;
+            if (read.error.isEmpty()) {
+                const QString key = QString::number(read.size) + QStringLiteral(":") + read.digest;
                 auto it = index_of_key.find(key);
                 if (it == index_of_key.end()) {
                     it = index_of_key.insert(key, keyed.size());
-                    keyed.push_back({file->digest, file->size, {}});
+                    keyed.push_back({read.digest, read.size, {}});
                 }
                 keyed[*it].paths << path;
             } else {
-                result->failures << QFileInfo(path).fileName() + QStringLiteral(": ") + file->error;
-                failures.push_back({path, file->error});
+                result->failures << QFileInfo(path).fileName() + QStringLiteral(": ") + read.error;
+                failures.push_back({path, read.error});
             }
             ++result->scanned;
             const int number = i + 1;

@@ -128,6 +128,32 @@ TEST(DuplicateFinder, GroupsKeepTheOrderOfTheirFirstFile) {
     EXPECT_EQ(posted.result->groups[2].digest, sha256("y"));
 }
 
+TEST(DuplicateFinder, CopiesFarApartInALargeSizeGroupFormOneGroup) {
+    // Twenty files of one size: only a few are read side by side at a
+    // time, and copies of each content lie in every one of those runs.
+    TempFolder tmp;
+    std::vector<MediaRecord> records;
+    std::vector<QStringList> expected(3);
+    for (int i = 0; i < 20; ++i) {
+        const QString name = tmp.file(QString("%1.jpg").arg(i, 2, 10, QChar('0')));
+        write_file(name, QByteArray("sisalto") + QByteArray::number(i % 3));
+        records.push_back(scanned(name));
+        expected[i % 3] << native(name);
+    }
+    const Posted posted = run_search(records, QString());
+    ASSERT_TRUE(posted.result);
+    EXPECT_EQ(posted.result->scanned, 20);
+    ASSERT_EQ(posted.result->groups.size(), 3u);
+    for (int g = 0; g < 3; ++g) {
+        EXPECT_EQ(posted.result->groups[g].paths, expected[g]);
+        EXPECT_EQ(posted.result->groups[g].digest,
+                  sha256(QByteArray("sisalto") + QByteArray::number(g)));
+    }
+    std::vector<int> positions;
+    for (const DuplicateProgress& p : posted.progress) positions.push_back(p.position);
+    EXPECT_EQ(positions, (std::vector<int>{5, 10, 15, 20}));
+}
+
 TEST(DuplicateFinder, AnUnreadableFileIsAFailureAndTheSearchGoesOn) {
     TempFolder tmp;
     write_file(tmp.file("poistettu.jpg"), "same");

@@ -118,6 +118,29 @@ TEST(AverageHash, FilesAreReadUprightAndAtAnySize) {
         EXPECT_EQ(average_hash(tmp.file(name)), expected) << name;
 }
 
+TEST(AverageHash, EveryOrientationTagIsFollowed) {
+    // An F of cells: no turn or mirror of it looks like another.
+    const QImage stored = cells(320, 240, [](int row, int column) {
+        return column < 2 || row < 2 || (row >= 4 && row < 6 && column < 6);
+    });
+    TempFolder tmp;
+    std::set<std::uint64_t> distinct;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const QString path = tmp.file(QString("kuva_%1.jpg").arg(orientation));
+        write_image(path, stored, "JPEG", {{"Exif.Image.Orientation", std::to_string(orientation)}},
+                    95);
+        // The image library turns the whole picture as the tag says.
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const auto expected = average_hash_of_image(reader.read());
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(average_hash(path), expected);
+        distinct.insert(*expected);
+    }
+    EXPECT_EQ(distinct.size(), 8u);
+}
+
 TEST(AverageHash, ReducedDecodingKeepsThePhotosHash) {
     TempFolder tmp;
     struct Case {

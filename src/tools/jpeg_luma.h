@@ -1,0 +1,30 @@
+#pragma once
+// The brightness of a JPEG straight from its decoder, at reduced size.
+//
+// A JPEG stores brightness (luma) apart from colour, weighted exactly as
+// the BT.601 grey of the average hash, and its decoder can shrink by
+// eighths while decoding, taking little more than the mean of each 8 × 8
+// block at 1/8. Asking it for the luma alone at the smallest useful scale
+// leaves out the colour channels, their upsampling and the colour
+// conversion: what remains is mostly reading the compressed data, which no
+// scale avoids.
+//
+// Stateless; any thread may call it.
+
+#include <QByteArray>
+#include <optional>
+
+#include "tools/grey_image.h"
+
+namespace arkistomo {
+
+/// The luma of the JPEG held in `jpeg`, as stored (the EXIF orientation is
+/// not applied), decoded at the smallest scale of eighths (1/8, 2/8 … 8/8)
+/// that keeps both sides at least `min_side` pixels long, or whole when the
+/// picture is smaller than that. Nothing when the data is no JPEG the
+/// decoder can read or its colours have no luma (CMYK). Damage past the
+/// start of the picture is not a failure: as any viewer does, the decoder
+/// fills what it cannot read.
+std::optional<GreyImage> decode_jpeg_luma(const QByteArray& jpeg, int min_side);
+
+}  // namespace arkistomo
