@@ -24,6 +24,9 @@ done
 for header in /usr/include/openssl/*.h /usr/include/x86_64-linux-gnu/openssl/*.h; do
   ln -sf "$header" "$SHIM/openssl/"
 done
+for header in jpeglib.h jerror.h jmorecfg.h x86_64-linux-gnu/jconfig.h; do
+  ln -sf "/usr/include/$header" "$SHIM/"
+done
 
 # Exiv2's Linux configuration includes POSIX <regex.h> for one type.
 printf '%s\n' '/* Stand-in for the one type Exiv2 takes from it. */' \
