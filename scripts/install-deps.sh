@@ -17,7 +17,8 @@ PACKAGES=(
   # the desktop "open" action on Linux
   xdg-utils
   # the Windows system layer cross-built and tested under wine; the .deb
-  g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev desktop-file-utils
+  # (dpkg-shlibdeps, and file and readelf, which CPack uses to find programs)
+  g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev file binutils desktop-file-utils
 )
 
 missing=()
