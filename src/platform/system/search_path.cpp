@@ -1,6 +1,5 @@
 #include "platform/system/search_path.h"
 
-#include <cstdlib>
 #include <system_error>
 #include <vector>
 
@@ -61,17 +60,6 @@ bool is_program(const std::filesystem::path& candidate) {
 
 #endif
 
-NativeText environment(const char* narrow, const wchar_t* wide) {
-#ifdef _WIN32
-    (void)narrow;
-    const wchar_t* value = _wgetenv(wide);
-#else
-    (void)wide;
-    const char* value = std::getenv(narrow);
-#endif
-    return value ? NativeText(value) : NativeText();
-}
-
 }  // namespace
 
 std::filesystem::path find_program_in(const NativeText& search_path, const NativeText& name,
@@ -94,7 +82,7 @@ std::filesystem::path find_program_in(const NativeText& search_path, const Nativ
 }
 
 std::filesystem::path find_program(const NativeText& name) {
-    return find_program_in(environment("PATH", L"PATH"), name, environment("PATHEXT", L"PATHEXT"));
+    return find_program_in(environment_value("PATH"), name, environment_value("PATHEXT"));
 }
 
 }  // namespace arkistomo::sys

@@ -3,11 +3,10 @@
 // native_file.h.
 
 #include <filesystem>
-#include <string>
+
+#include "platform/system/environment.h"
 
 namespace arkistomo::sys {
-
-using NativeText = std::filesystem::path::string_type;
 
 /// The first program called `name` in the folders of `search_path` (PATH's
 /// form: ';' between folders on Windows, ':' elsewhere). Folders given

@@ -1,39 +1,19 @@
 #include "platform/system/user_folders.h"
 
-#include <cstdlib>
+#include "platform/system/environment.h"
 
 namespace arkistomo::sys {
 
+std::filesystem::path settings_root() {
 #ifdef _WIN32
-
-namespace {
-std::filesystem::path environment_path(const wchar_t* name) {
-    const wchar_t* value = _wgetenv(name);
-    return value ? std::filesystem::path(value) : std::filesystem::path();
-}
-}  // namespace
-
-std::filesystem::path settings_root() {
-    std::filesystem::path root = environment_path(L"APPDATA");
+    std::filesystem::path root = environment_value("APPDATA");
     if (!root.empty()) return root;
-    return environment_path(L"USERPROFILE") / L"AppData" / L"Roaming";
-}
-
+    return std::filesystem::path(environment_value("USERPROFILE")) / L"AppData" / L"Roaming";
 #else
-
-namespace {
-std::filesystem::path environment_path(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::filesystem::path(value) : std::filesystem::path();
-}
-}  // namespace
-
-std::filesystem::path settings_root() {
-    std::filesystem::path root = environment_path("XDG_CONFIG_HOME");
+    std::filesystem::path root = environment_value("XDG_CONFIG_HOME");
     if (!root.empty()) return root;
-    return environment_path("HOME") / ".config";
-}
-
+    return std::filesystem::path(environment_value("HOME")) / ".config";
 #endif
+}
 
 }  // namespace arkistomo::sys
