@@ -5,6 +5,7 @@
 //   build-rel/bench/tools_bench similar FOLDER       # average hash of every JPEG/PNG
 //   build-rel/bench/tools_bench make-photos N FOLDER # N photo-like JPEGs, in fours
 //   build-rel/bench/tools_bench hash-check FOLDER    # JPEG luma by scale against full decoding
+//   build-rel/bench/tools_bench luma-speed FOLDER    # 1/8 luma: the library against the DC reader
 //
 // make-photos writes groups of four: a scene, the same scene re-saved at a
 // lower quality, the scene resized to 80 %, and an unrelated scene.
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <random>
 
 #include "catalogue/jpeg_header.h"
@@ -39,7 +41,8 @@ QStringList files_below(const QString& folder, const QStringList& suffixes) {
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (suffixes.isEmpty() || suffixes.contains(QFileInfo(path).suffix().toLower())) files << path;
+        if (suffixes.isEmpty() || suffixes.contains(QFileInfo(path).suffix().toLower()))
+            files << path;
     }
     files.sort();
     return files;
@@ -59,9 +62,10 @@ QImage scene(int width, int height, unsigned seed) {
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x)
-            line[x] = qRgb(std::clamp((r0 + x * 55 / width) % 256 + grain(), 0, 255),
-                           std::clamp((g0 + y * 55 / height) % 256 + grain(), 0, 255),
-                           std::clamp((b0 + (x + y) * 40 / (width + height)) % 256 + grain(), 0, 255));
+            line[x] =
+                qRgb(std::clamp((r0 + x * 55 / width) % 256 + grain(), 0, 255),
+                     std::clamp((g0 + y * 55 / height) % 256 + grain(), 0, 255),
+                     std::clamp((b0 + (x + y) * 40 / (width + height)) % 256 + grain(), 0, 255));
     }
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -69,9 +73,12 @@ QImage scene(int width, int height, unsigned seed) {
     for (int i = 0; i < 6; ++i) {
         painter.setBrush(QColor(random() % 256, random() % 256, random() % 256));
         const double cx = random() % width, cy = random() % height;
-        const double rx = width * (0.05 + (random() % 20) / 100.0), ry = height * (0.05 + (random() % 20) / 100.0);
-        if (i % 2) painter.drawEllipse(QPointF(cx, cy), rx, ry);
-        else painter.drawRect(QRectF(cx - rx, cy - ry, 2 * rx, 2 * ry));
+        const double rx = width * (0.05 + (random() % 20) / 100.0),
+                     ry = height * (0.05 + (random() % 20) / 100.0);
+        if (i % 2)
+            painter.drawEllipse(QPointF(cx, cy), rx, ry);
+        else
+            painter.drawRect(QRectF(cx - rx, cy - ry, 2 * rx, 2 * ry));
     }
     return image;
 }
@@ -86,10 +93,20 @@ int make_photos(int count, const QString& folder) {
         if (i % 4 == 0) base = scene(width, height, 1000 + group);
         bool ok = false;
         switch (i % 4) {
-            case 0: ok = base.save(path, "JPEG", 90); break;
-            case 1: ok = base.save(path, "JPEG", 60); break;
-            case 2: ok = base.scaled(width * 4 / 5, height * 4 / 5, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(path, "JPEG", 85); break;
-            default: ok = scene(width, height, 900000 + group).save(path, "JPEG", 90); break;
+            case 0:
+                ok = base.save(path, "JPEG", 90);
+                break;
+            case 1:
+                ok = base.save(path, "JPEG", 60);
+                break;
+            case 2:
+                ok = base.scaled(width * 4 / 5, height * 4 / 5, Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation)
+                         .save(path, "JPEG", 85);
+                break;
+            default:
+                ok = scene(width, height, 900000 + group).save(path, "JPEG", 90);
+                break;
         }
         if (!ok) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -116,8 +133,8 @@ int duplicates(const QString& folder) {
     });
     const double seconds = clock.nsecsElapsed() / 1e9;
     if (!result) return 1;
-    std::printf("files %zu hashed %d groups %zu in groups %d seconds %.3f\n", records.size(), result->scanned,
-                result->groups.size(), result->file_count(), seconds);
+    std::printf("files %zu hashed %d groups %zu in groups %d seconds %.3f\n", records.size(),
+                result->scanned, result->groups.size(), result->file_count(), seconds);
     return 0;
 }
 
@@ -136,8 +153,9 @@ int similar(const QString& folder) {
     if (!done) return 1;
     std::size_t grouped = 0;
     for (const auto& g : done->groups) grouped += g.size();
-    std::printf("images %zu groups %zu in groups %zu failures %lld seconds %.3f\n", candidates.size(),
-                done->groups.size(), grouped, static_cast<long long>(done->failures.size()), seconds);
+    std::printf("images %zu groups %zu in groups %zu failures %lld seconds %.3f\n",
+                candidates.size(), done->groups.size(), grouped,
+                static_cast<long long>(done->failures.size()), seconds);
     return 0;
 }
 
@@ -185,6 +203,46 @@ int hash_check(const QString& folder) {
     return 0;
 }
 
+// The 1/8 luma of every JPEG, the files already in memory, on one thread:
+// the JPEG library's decoder against the DC reader, and whether the two
+// gave the same pixels.
+int luma_speed(const QString& folder) {
+    std::vector<QByteArray> jpegs;
+    for (const QString& path : files_below(folder, {"jpg", "jpeg"})) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return 1;
+        jpegs.push_back(file.readAll());
+    }
+    std::vector<std::uint8_t> first_pixels;
+    qint64 library_ns = 0;
+    qint64 dc_ns = 0;
+    int same = 0;
+    int dc_declined = 0;
+    for (const QByteArray& jpeg : jpegs) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto library = decode_jpeg_luma(jpeg, 1, JpegLumaDecoder::library);
+        library_ns += clock.nsecsElapsed();
+        clock.start();
+        const auto dc = decode_jpeg_luma(jpeg, 1, JpegLumaDecoder::dc_only);
+        dc_ns += clock.nsecsElapsed();
+        if (!dc)
+            ++dc_declined;
+        else if (library && library->pixels == dc->pixels)
+            ++same;
+    }
+    const double megabytes =
+        std::accumulate(jpegs.begin(), jpegs.end(), 0.0,
+                        [](double sum, const QByteArray& j) { return sum + j.size(); }) /
+        1e6;
+    std::printf(
+        "jpegs %zu (%.0f MB); library %.3f s; DC reader %.3f s (%.2f ms each); same pixels %d; "
+        "declined %d\n",
+        jpegs.size(), megabytes, library_ns / 1e9, dc_ns / 1e9,
+        dc_ns / 1e6 / std::max<std::size_t>(jpegs.size(), 1), same, dc_declined);
+    return same + dc_declined == static_cast<int>(jpegs.size()) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -193,7 +251,10 @@ int main(int argc, char* argv[]) {
     if (args.size() == 2 && args[0] == "duplicates") return duplicates(args[1]);
     if (args.size() == 2 && args[0] == "similar") return similar(args[1]);
     if (args.size() == 2 && args[0] == "hash-check") return hash_check(args[1]);
+    if (args.size() == 2 && args[0] == "luma-speed") return luma_speed(args[1]);
     if (args.size() == 3 && args[0] == "make-photos") return make_photos(args[1].toInt(), args[2]);
-    std::fprintf(stderr, "usage: tools_bench duplicates|similar|hash-check FOLDER | make-photos N FOLDER\n");
+    std::fprintf(stderr,
+                 "usage: tools_bench duplicates|similar|hash-check|luma-speed FOLDER | make-photos "
+                 "N FOLDER\n");
     return 2;
 }

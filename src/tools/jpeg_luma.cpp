@@ -1,10 +1,13 @@
 #include "tools/jpeg_luma.h"
 
+#include <array>
 #include <csetjmp>
 // clang-format off
 #include <cstdio>  // jpeglib.h needs FILE declared first
 #include <jpeglib.h>
 // clang-format on
+
+#include "tools/jpeg_dc_luma.h"
 
 namespace arkistomo {
 
@@ -41,20 +44,73 @@ unsigned eighths_for(JDIMENSION width, JDIMENSION height, int min_side) {
     return EIGHTHS;
 }
 
+JpegHuffmanTable copy_of(const JHUFF_TBL& table) {
+    JpegHuffmanTable copy;
+    std::copy(std::begin(table.bits), std::end(table.bits), copy.counts.begin());
+    copy.symbols.assign(std::begin(table.huffval), std::end(table.huffval));
+    return copy;
+}
+
+// The 1/8 luma read from the DC coefficients, for the scans that reader
+// covers; the headers as the library has read them, up to the start of the
+// scan's data. Calls nothing in the library, so no error can jump out of it.
+bool luma_from_dc_of(const jpeg_decompress_struct& info, GreyImage& picture) {
+    if (info.progressive_mode || info.arith_code || info.data_precision != 8) return false;
+    const bool grey = info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1;
+    const bool ycc = info.jpeg_color_space == JCS_YCbCr && info.num_components == 3;
+    if ((!grey && !ycc) || info.comps_in_scan != info.num_components) return false;
+    const JQUANT_TBL* quantizers =
+        info.comp_info[0].quant_tbl_no >= 0 && info.comp_info[0].quant_tbl_no < NUM_QUANT_TBLS
+            ? info.quant_tbl_ptrs[info.comp_info[0].quant_tbl_no]
+            : nullptr;
+    if (!quantizers) return false;
+
+    std::array<JpegHuffmanTable, NUM_HUFF_TBLS> dc_tables;
+    std::array<JpegHuffmanTable, NUM_HUFF_TBLS> ac_tables;
+    JpegBaselineScan scan;
+    for (int i = 0; i < info.comps_in_scan; ++i) {
+        const jpeg_component_info& c = *info.cur_comp_info[i];
+        if (c.dc_tbl_no < 0 || c.dc_tbl_no >= NUM_HUFF_TBLS || c.ac_tbl_no < 0 ||
+            c.ac_tbl_no >= NUM_HUFF_TBLS)
+            return false;
+        const JHUFF_TBL* dc = info.dc_huff_tbl_ptrs[c.dc_tbl_no];
+        const JHUFF_TBL* ac = info.ac_huff_tbl_ptrs[c.ac_tbl_no];
+        if (!dc || !ac) return false;
+        dc_tables[c.dc_tbl_no] = copy_of(*dc);
+        ac_tables[c.ac_tbl_no] = copy_of(*ac);
+        scan.components.push_back({c.h_samp_factor, c.v_samp_factor, &dc_tables[c.dc_tbl_no],
+                                   &ac_tables[c.ac_tbl_no], &c == &info.comp_info[0]});
+    }
+    scan.width = static_cast<int>(info.image_width);
+    scan.height = static_cast<int>(info.image_height);
+    scan.luma_dc_quantizer = quantizers->quantval[0];
+    scan.restart_interval = info.restart_interval;
+    scan.data = info.src->next_input_byte;
+    scan.size = info.src->bytes_in_buffer;
+    std::optional<GreyImage> luma = luma_from_dc(scan);
+    if (!luma) return false;
+    picture = std::move(*luma);
+    return true;
+}
+
 // Every call into libjpeg that can fail lies between setjmp and the end of
 // this function, and no object here has a destructor for the jump to skip:
 // the picture belongs to the caller.
 bool decode(jpeg_decompress_struct& info, ErrorJump& errors, const QByteArray& jpeg, int min_side,
-            GreyImage& picture) {
+            JpegLumaDecoder decoder, GreyImage& picture) {
     if (setjmp(errors.jump)) return false;
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.constData()),
                  static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&info, TRUE);
     if (!has_luma(info.jpeg_color_space)) return false;
-    info.out_color_space = JCS_GRAYSCALE;
     info.scale_num = eighths_for(info.image_width, info.image_height, min_side);
     info.scale_denom = EIGHTHS;
+    if (decoder != JpegLumaDecoder::library && info.scale_num == 1 &&
+        luma_from_dc_of(info, picture))
+        return true;
+    if (decoder == JpegLumaDecoder::dc_only) return false;
+    info.out_color_space = JCS_GRAYSCALE;
     jpeg_start_decompress(&info);
     picture.width = static_cast<int>(info.output_width);
     picture.height = static_cast<int>(info.output_height);
@@ -72,14 +128,15 @@ bool decode(jpeg_decompress_struct& info, ErrorJump& errors, const QByteArray& j
 
 }  // namespace
 
-std::optional<GreyImage> decode_jpeg_luma(const QByteArray& jpeg, int min_side) {
+std::optional<GreyImage> decode_jpeg_luma(const QByteArray& jpeg, int min_side,
+                                          JpegLumaDecoder decoder) {
     jpeg_decompress_struct info{};
     ErrorJump errors{};
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = jump_back;
     errors.manager.output_message = stay_quiet;
     GreyImage picture;
-    const bool decoded = decode(info, errors, jpeg, min_side, picture);
+    const bool decoded = decode(info, errors, jpeg, min_side, decoder, picture);
     jpeg_destroy_decompress(&info);
     if (!decoded || picture.empty()) return std::nullopt;
     return picture;

@@ -18,6 +18,16 @@
 
 namespace arkistomo {
 
+/// Which decoder gives the luma. At 1/8 the picture is read from the DC
+/// coefficients when the file is a plain baseline JPEG, and by the JPEG
+/// library otherwise; both give the same pixels. The other two choices are
+/// for tests and measurements.
+enum class JpegLumaDecoder {
+    fastest,
+    library,  ///< always the library
+    dc_only,  ///< the DC reader or nothing
+};
+
 /// The luma of the JPEG held in `jpeg`, as stored (the EXIF orientation is
 /// not applied), decoded at the smallest scale of eighths (1/8, 2/8 … 8/8)
 /// that keeps both sides at least `min_side` pixels long, or whole when the
@@ -25,6 +35,7 @@ namespace arkistomo {
 /// decoder can read or its colours have no luma (CMYK). Damage past the
 /// start of the picture is not a failure: as any viewer does, the decoder
 /// fills what it cannot read.
-std::optional<GreyImage> decode_jpeg_luma(const QByteArray& jpeg, int min_side);
+std::optional<GreyImage> decode_jpeg_luma(const QByteArray& jpeg, int min_side,
+                                          JpegLumaDecoder decoder = JpegLumaDecoder::fastest);
 
 }  // namespace arkistomo

@@ -2,19 +2,16 @@
 
 #include "tools/jpeg_luma.h"
 
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <gtest/gtest.h>
 #include <algorithm>
-#include <cstdlib>
-// clang-format off
-#include <cstdio>  // jpeglib.h needs FILE declared first
-#include <jpeglib.h>
-// clang-format on
 
 #include "support/fixtures.h"
 #include "tools/average_hash.h"
+#include "tools/jpeg_writer.h"
 
 namespace arkistomo {
 namespace {
@@ -81,39 +78,6 @@ TEST(JpegLuma, TheLumaIsTheBt601GreyOfTheColours) {
     }
 }
 
-// A four-channel JPEG as Adobe programs write it (inverted CMYK): white
-// where the predicate holds, else black. Qt cannot write one.
-QByteArray cmyk_jpeg(int width, int height, bool (*white)(int x, int y)) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 4);
-    while (info.next_scanline < info.image_height) {
-        for (int x = 0; x < width; ++x) {
-            std::fill_n(row.begin() + 4 * x, 3, 255);
-            row[4 * x + 3] = white(x, static_cast<int>(info.next_scanline)) ? 255 : 0;
-        }
-        JSAMPROW line = row.data();
-        jpeg_write_scanlines(&info, &line, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
-    std::free(out);
-    return bytes;
-}
-
 TEST(JpegLuma, NothingForWhatHasNoLumaOrIsNoJpeg) {
     const QByteArray good = jpeg_of(filled(64, 48, qRgb(10, 20, 30)));
     struct Case {
@@ -121,7 +85,7 @@ TEST(JpegLuma, NothingForWhatHasNoLumaOrIsNoJpeg) {
         QByteArray bytes;
     };
     const std::vector<Case> cases = {
-        {"CMYK", cmyk_jpeg(64, 48, [](int, int) { return true; })},
+        {"CMYK", test::write_cmyk_jpeg(64, 48, [](int, int) { return true; })},
         {"empty", QByteArray()},
         {"start only", QByteArray("\xFF\xD8", 2)},
         {"garbage after the start", QByteArray("\xFF\xD8\xFF garbage that is no JPEG", 28)},
@@ -142,8 +106,9 @@ TEST(JpegLuma, APictureCutOffInTheMiddleIsFilledIn) {
 
 TEST(AverageHash, ACmykJpegIsReadByTheImageLibrary) {
     TempFolder tmp;
-    test::write_file(tmp.file("cmyk.jpg"),
-                     cmyk_jpeg(320, 240, [](int x, int y) { return x < 160 && y < 120; }));
+    test::write_file(tmp.file("cmyk.jpg"), test::write_cmyk_jpeg(320, 240, [](int x, int y) {
+                         return x < 160 && y < 120;
+                     }));
     EXPECT_EQ(average_hash(tmp.file("cmyk.jpg")), 0xF0F0F0F000000000ull);
 }
 
