@@ -6,6 +6,8 @@
 //   build-rel/bench/tools_bench make-photos N FOLDER # N photo-like JPEGs, in fours
 //   build-rel/bench/tools_bench hash-check FOLDER    # JPEG luma by scale against full decoding
 //   build-rel/bench/tools_bench luma-speed FOLDER    # 1/8 luma: the library against the DC reader
+//   build-rel/bench/tools_bench hashes FOLDER        # every image's average hash, to compare
+//   builds
 //
 // make-photos writes groups of four: a scene, the same scene re-saved at a
 // lower quality, the scene resized to 80 %, and an unrelated scene.
@@ -243,6 +245,17 @@ int luma_speed(const QString& folder) {
     return same + dc_declined == static_cast<int>(jpegs.size()) ? 0 : 1;
 }
 
+// Every image's average hash, one line each, so that two builds can be
+// shown to give the same answers.
+int hashes(const QString& folder) {
+    for (const QString& path : files_below(folder, {"jpg", "jpeg", "png"})) {
+        const std::optional<std::uint64_t> hash = average_hash(path);
+        std::printf("%s %s\n", qPrintable(QFileInfo(path).fileName()),
+                    hash ? qPrintable(QString::number(*hash, 16).rightJustified(16, '0')) : "-");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -252,9 +265,11 @@ int main(int argc, char* argv[]) {
     if (args.size() == 2 && args[0] == "similar") return similar(args[1]);
     if (args.size() == 2 && args[0] == "hash-check") return hash_check(args[1]);
     if (args.size() == 2 && args[0] == "luma-speed") return luma_speed(args[1]);
+    if (args.size() == 2 && args[0] == "hashes") return hashes(args[1]);
     if (args.size() == 3 && args[0] == "make-photos") return make_photos(args[1].toInt(), args[2]);
-    std::fprintf(stderr,
-                 "usage: tools_bench duplicates|similar|hash-check|luma-speed FOLDER | make-photos "
-                 "N FOLDER\n");
+    std::fprintf(
+        stderr,
+        "usage: tools_bench duplicates|similar|hash-check|luma-speed|hashes FOLDER | make-photos "
+        "N FOLDER\n");
     return 2;
 }

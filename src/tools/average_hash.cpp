@@ -73,31 +73,40 @@ std::uint8_t to_byte(double value) {
     return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
-// Rows first, then columns, each pass rounded back to 8 bits.
+// Rows first, then columns, each pass rounded back to 8 bits. Every sum
+// adds its taps one after the other, in order; several sums are carried
+// side by side only so that the processor need not wait for each addition.
 std::array<std::uint8_t, 64> resize_to_8x8(const GreyImage& grey) {
     const int w = grey.width;
     const int h = grey.height;
     const std::vector<Taps> across = lanczos_taps(w, grey.across(), SIDE);
     std::vector<std::uint8_t> narrow(static_cast<std::size_t>(h) * SIDE);
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* line = grey.pixels.data() + static_cast<std::size_t>(y) * w;
+    constexpr int ROWS_TOGETHER = 4;
+    for (int y = 0; y < h; y += ROWS_TOGETHER) {
+        // Past the last row, the last row again; those sums are not kept.
+        std::array<const std::uint8_t*, ROWS_TOGETHER> lines{};
+        for (int r = 0; r < ROWS_TOGETHER; ++r)
+            lines[r] = grey.pixels.data() + static_cast<std::size_t>(std::min(y + r, h - 1)) * w;
         for (int x = 0; x < SIDE; ++x) {
-            double sum = 0.0;
             const Taps& t = across[x];
-            for (std::size_t k = 0; k < t.weights.size(); ++k) sum += t.weights[k] * line[t.first + k];
-            narrow[static_cast<std::size_t>(y) * SIDE + x] = to_byte(sum);
+            std::array<double, ROWS_TOGETHER> sums{};
+            for (std::size_t k = 0; k < t.weights.size(); ++k)
+                for (int r = 0; r < ROWS_TOGETHER; ++r)
+                    sums[r] += t.weights[k] * lines[r][t.first + k];
+            for (int r = 0; r < ROWS_TOGETHER && y + r < h; ++r)
+                narrow[static_cast<std::size_t>(y + r) * SIDE + x] = to_byte(sums[r]);
         }
     }
     const std::vector<Taps> down = lanczos_taps(h, grey.down(), SIDE);
     std::array<std::uint8_t, 64> out{};
     for (int y = 0; y < SIDE; ++y) {
         const Taps& t = down[y];
-        for (int x = 0; x < SIDE; ++x) {
-            double sum = 0.0;
-            for (std::size_t k = 0; k < t.weights.size(); ++k)
-                sum += t.weights[k] * narrow[(t.first + k) * SIDE + x];
-            out[y * SIDE + x] = to_byte(sum);
+        std::array<double, SIDE> sums{};
+        for (std::size_t k = 0; k < t.weights.size(); ++k) {
+            const std::uint8_t* line = narrow.data() + (t.first + k) * SIDE;
+            for (int x = 0; x < SIDE; ++x) sums[x] += t.weights[k] * line[x];
         }
+        for (int x = 0; x < SIDE; ++x) out[y * SIDE + x] = to_byte(sums[x]);
     }
     return out;
 }

@@ -5,8 +5,8 @@
 // At 1/8 each 8 × 8 block of a JPEG becomes one pixel, the block's mean,
 // which is its DC coefficient scaled. A general decoder still decodes every
 // AC coefficient of every block, luma and colour, and throws them away;
-// this reader only steps over them, with tables that pass a coefficient's
-// code and its value bits in one look-up, and keeps the luma DC values.
+// this reader only steps over them, several codes a look-up, and keeps the
+// luma DC values.
 // The pixels are the ones the general decoder gives at 1/8, bit for bit:
 // the same dequantisation, rounding and clamping.
 //
@@ -25,16 +25,9 @@
 #include <vector>
 
 #include "tools/grey_image.h"
+#include "tools/jpeg_huffman.h"
 
 namespace arkistomo {
-
-/// A Huffman table as a JPEG stores it: how many codes there are of each
-/// length from 1 to 16 bits (`counts[0]` unused), and their symbols in code
-/// order.
-struct JpegHuffmanTable {
-    std::array<std::uint8_t, 17> counts{};
-    std::vector<std::uint8_t> symbols;
-};
 
 /// One component of the scan, in the scan's order.
 struct JpegScanComponent {
