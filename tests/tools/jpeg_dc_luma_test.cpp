@@ -151,5 +151,29 @@ TEST(JpegDcLuma, FillBytesBeforeAMarkerAndAfterTheDataChangeNothing) {
     }
 }
 
+TEST(JpegDcLuma, DamagedDataGivesTheLibrarysPixelsOrIsLeftToIt) {
+    // Bytes of the coded data changed at random: whatever the DC reader
+    // makes of them must be what the library makes of them.
+    std::mt19937 random(20261217);
+    const QImage picture = photo_like(333, 251, 7);
+    for (const JpegEncoding& encoding :
+         {JpegEncoding{}, JpegEncoding{.restart_mcus = 2},
+          JpegEncoding{.space = JCS_GRAYSCALE, .luma_h = 1, .luma_v = 1}}) {
+        const QByteArray whole = write_jpeg(picture, encoding);
+        const qsizetype data = scan_data_start(whole);
+        std::uniform_int_distribution<qsizetype> place(data, whole.size() - 3);
+        for (int trial = 0; trial < 100; ++trial) {
+            QByteArray damaged = whole;
+            for (int n = 0; n < 1 + trial % 3; ++n)
+                damaged[place(random)] = static_cast<char>(random() & 0xFF);
+            SCOPED_TRACE(testing::Message() << "trial " << trial);
+            const auto library = decode_jpeg_luma(damaged, 1, JpegLumaDecoder::library);
+            const auto fastest = decode_jpeg_luma(damaged, 1, JpegLumaDecoder::fastest);
+            ASSERT_EQ(fastest.has_value(), library.has_value());
+            if (library) ASSERT_TRUE(fastest->pixels == library->pixels);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace arkistomo
