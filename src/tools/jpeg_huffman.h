@@ -55,7 +55,7 @@ private:
 /// the negative half. No bits are 0.
 inline int extend_jpeg_value(std::uint32_t bits, int size) {
     const int value = static_cast<int>(bits);
-    return value < (1 << size) >> 1 ? value - (1 << size) + 1 : value;
+    return value < ((1 << size) >> 1) ? value - (1 << size) + 1 : value;
 }
 
 class DcCodes {
