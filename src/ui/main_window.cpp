@@ -9,9 +9,6 @@
 #include <QPushButton>
 
 #include "catalogue/vocabulary.h"
-#include "transfer/move_manifest.h"
-#include "transfer/run_history.h"
-#include "transfer/run_state.h"
 #include "platform/destination_checks.h"
 #include "platform/resources.h"
 #include "ui/desktop_open.h"
@@ -24,10 +21,12 @@ PhotoSorterApp::PhotoSorterApp(WindowServices services, QWidget* parent)
       dialogs_(std::move(services.dialogs)),
       scan_environment_(std::move(services.scan_environment)),
       open_path_(std::move(services.open_path)),
-      disk_free_(std::move(services.disk_free)) {
+      disk_free_(std::move(services.disk_free)),
+      look_at_destination_(std::move(services.look_at_destination)) {
     if (!dialogs_) dialogs_ = std::make_shared<QtDialogs>(this);
     if (!open_path_) open_path_ = open_with_desktop;
     if (!disk_free_) disk_free_ = disk_free_bytes;
+    if (!look_at_destination_) look_at_destination_ = arkistomo::look_at_destination;
     data_folder_ = services.data_folder.isEmpty()
                        ? QFileInfo(resource_file(HELP_FILE_NAME)).absolutePath()
                        : services.data_folder;
@@ -38,6 +37,7 @@ PhotoSorterApp::PhotoSorterApp(WindowServices services, QWidget* parent)
 
     open_settings(services.settings_path);
     build_ui();
+    bind_destination_buttons();
     bind_preview_invalidation();
     load_saved_settings();
     refresh_ffprobe_status();
@@ -45,14 +45,19 @@ PhotoSorterApp::PhotoSorterApp(WindowServices services, QWidget* parent)
     poll_timer_.setSingleShot(true);
     connect(&poll_timer_, &QTimer::timeout, this, &PhotoSorterApp::poll_events);
     poll_timer_.start(100);
-    QTimer::singleShot(250, this, &PhotoSorterApp::update_undo_button);
 
     // The filter values listen only after the saved settings have reached
     // them, so applying those settings never counts as a change.
     filter_values_ready_ = true;
     apply_last_settings_quietly();
     bind_filter_options();
-    QTimer::singleShot(250, this, &PhotoSorterApp::refresh_action_buttons);
+    // The destination's buttons wait for a look off this thread: a saved
+    // destination on a network share that has gone away must not hold up
+    // the window's start.
+    QTimer::singleShot(250, this, [this] {
+        refresh_tool_buttons();
+        destination_edited();
+    });
     QTimer::singleShot(650, this, &PhotoSorterApp::offer_resume_if_available);
     tool_poll_timer_.setSingleShot(true);
     connect(&tool_poll_timer_, &QTimer::timeout, this, &PhotoSorterApp::poll_tool_events);
@@ -67,31 +72,5 @@ void PhotoSorterApp::closeEvent(QCloseEvent* event) {
     on_close();
     event->accept();
 }
-
-// Hooks. Each keeps the place and the call order of the behaviour that a
-// later part of the window brings (run history, resuming, undo); until then
-// each answers as if nothing were stored.
-
-bool PhotoSorterApp::has_run_history(const QString& destination) const {
-    return !load_history(destination).empty();
-}
-
-bool PhotoSorterApp::has_resumable_run(const QString& destination) const {
-    try {
-        return load_resume_state(destination).has_value();
-    } catch (...) {
-        return false;
-    }
-}
-
-// A file-system error while searching counts as no manifest.
-bool PhotoSorterApp::has_undoable_move(const QString& destination) const {
-    try {
-        return find_latest_move_manifest(destination).has_value();
-    } catch (...) {
-        return false;
-    }
-}
-
 
 }  // namespace arkistomo

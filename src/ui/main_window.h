@@ -31,6 +31,7 @@
 #include "ui/main_window_widgets.h"
 #include "settings/option_values.h"
 #include "settings/settings_file.h"
+#include "transfer/destination_findings.h"
 #include "transfer/sort_worker.h"
 #include "ui/worker_events.h"
 
@@ -56,6 +57,9 @@ struct WindowServices {
     QString data_folder;
     /// Free bytes on the drive holding a path (none when unknown).
     std::function<std::optional<std::int64_t>(const QString& path)> disk_free;
+    /// What a destination holds from earlier runs; called off the window's
+    /// thread.
+    std::function<DestinationFindings(const QString& destination)> look_at_destination;
 };
 
 class PhotoSorterApp : public QMainWindow {
@@ -113,6 +117,7 @@ public:
     void toggle_utilities();
     void set_busy(bool busy, const QString& operation = QString());
     void refresh_action_buttons();
+    void refresh_tool_buttons();
     void update_undo_button();
     void invalidate_preview(const QString& message);
 
@@ -249,10 +254,13 @@ private:
     void save_scheduled_settings();
     void on_close();
 
-    // What the destination holds, for the buttons.
-    bool has_run_history(const QString& destination) const;
-    bool has_resumable_run(const QString& destination) const;
-    bool has_undoable_move(const QString& destination) const;
+    // What the destination holds, for the buttons
+    // (main_window_destination.cpp).
+    void bind_destination_buttons();
+    void destination_edited();
+    void look_at_destination_in_background();
+    void handle_tool_event(const DestinationLooked& event);
+    void apply_destination_findings(const DestinationFindings& findings);
 
     // Runs and undo (main_window_run.cpp, main_window_undo.cpp).
     SortPolicies sort_policies() const;
@@ -312,6 +320,7 @@ private:
     ScanEnvironment scan_environment_;
     std::function<QString(const QString&)> open_path_;
     std::function<std::optional<std::int64_t>(const QString&)> disk_free_;
+    std::function<DestinationFindings(const QString&)> look_at_destination_;
 
     // Work state.
     std::shared_ptr<WorkerEventQueue> events_ = std::make_shared<WorkerEventQueue>();
@@ -322,6 +331,10 @@ private:
     bool trace_suspended_ = false;
     QTimer poll_timer_;
     QTimer tool_poll_timer_;
+    QTimer destination_look_timer_;
+    /// Counts the looks at the destination and the direct checks; only the
+    /// answer to the latest look is taken.
+    std::uint64_t destination_looks_ = 0;
 
     // The preview.
     RecordList records_;

@@ -79,7 +79,6 @@ void PhotoSorterApp::settings_changed() {
     if (trace_suspended_ || busy_) return;
     if (preview_signature_ || !records_.empty())
         invalidate_preview(QStringLiteral("Asetuksia muutettiin – tee uusi esikatselu."));
-    update_undo_button();
     schedule_settings_save();
 }
 

@@ -17,8 +17,8 @@
 #include "platform/destination_checks.h"
 #include "settings/policies.h"
 #include "ui/main_window.h"
-#include "ui/thumbnail_label.h"
 #include "ui/styles.h"
+#include "ui/thumbnail_label.h"
 
 namespace arkistomo {
 
@@ -102,19 +102,29 @@ void PhotoSorterApp::set_busy(bool busy, const QString& operation) {
     emit busy_changed(busy);
 }
 
+// Checked directly, here on the window's thread: these follow the window's
+// own operations, which have just used the destination. A direct check
+// outdates any look under way.
 void PhotoSorterApp::refresh_action_buttons() {
+    refresh_tool_buttons();
+    ++destination_looks_;
     const bool idle = !busy_;
-    ui_.similar->setEnabled(idle && preview_valid());
     const QString destination = expand_home(ui_.destination->text().trimmed());
     const bool history_ok = !destination.isEmpty() && has_run_history(destination);
     const bool resume_ok = !destination.isEmpty() && has_resumable_run(destination);
     ui_.history->setEnabled(idle && history_ok);
     ui_.resume->setEnabled(idle && resume_ok);
+}
+
+void PhotoSorterApp::refresh_tool_buttons() {
+    const bool idle = !busy_;
+    ui_.similar->setEnabled(idle && preview_valid());
     ui_.error_report->setEnabled(idle);
     ui_.update_check->setEnabled(idle && !update_check_running_);
 }
 
 void PhotoSorterApp::update_undo_button() {
+    ++destination_looks_;
     const QString destination = ui_.destination->text().trimmed();
     if (busy_ || destination.isEmpty()) {
         ui_.undo->setEnabled(false);

@@ -10,6 +10,7 @@
 // it, add it to WorkerEvent or ToolEvent below, and give the window one
 // handle_event overload for it (the build fails until that exists).
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -19,11 +20,12 @@
 #include <variant>
 
 #include "catalogue/scan_events.h"
-#include "transfer/sort_result.h"
-#include "transfer/undo_worker.h"
 #include "tools/conflict_check.h"
 #include "tools/duplicate_finder.h"
 #include "tools/similar_images.h"
+#include "transfer/destination_findings.h"
+#include "transfer/sort_result.h"
+#include "transfer/undo_worker.h"
 #include "ui/update_check.h"
 
 namespace arkistomo {
@@ -35,9 +37,16 @@ using WorkerEvent =
                  UndoProgress, UndoDone, RunRefused, WorkerError, ConflictProgress, ConflictDone,
                  DuplicateProgress, DuplicateDone>;
 
-/// Events of `tool_events`, drained every 150 ms: the similar-image search
-/// and the update check.
-using ToolEvent = std::variant<SimilarProgress, SimilarDone, SimilarError, UpdateDone>;
+/// The answer to one look at the destination, with the look's number.
+struct DestinationLooked {
+    std::uint64_t look = 0;
+    DestinationFindings findings;
+};
+
+/// Events of `tool_events`, drained every 150 ms: the similar-image search,
+/// the update check and the looks at the destination.
+using ToolEvent =
+    std::variant<SimilarProgress, SimilarDone, SimilarError, UpdateDone, DestinationLooked>;
 
 /// An unbounded first-in-first-out queue that never blocks the poster.
 /// Any thread may post; one thread takes.

@@ -80,6 +80,9 @@ void WindowHarness::open_window() {
     services.disk_free = [free = free_space_](const QString& path) {
         return *free ? *free : disk_free_bytes(path);
     };
+    services.look_at_destination = [looker = looker_](const QString& destination) {
+        return *looker ? (*looker)(destination) : look_at_destination(destination);
+    };
     services.dialogs = dialogs_;
     services.scan_environment.find_ffprobe = [] { return QString(); };
     services.open_path = [opened = opened_](const QString& path) {

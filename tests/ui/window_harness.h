@@ -97,6 +97,10 @@ public:
     /// What the window hears as the destination's free space from now on;
     /// nothing gives the real answer.
     void set_free_space(std::optional<std::int64_t> bytes) { *free_space_ = bytes; }
+    /// What the window hears when it looks at a destination from now on;
+    /// none gives the real answer. Called off the window's thread.
+    using DestinationLooker = std::function<DestinationFindings(const QString& destination)>;
+    void set_destination_looker(DestinationLooker looker) { *looker_ = std::move(looker); }
 
 private:
     void open_window();
@@ -110,6 +114,7 @@ private:
     std::shared_ptr<std::vector<QString>> opened_ = std::make_shared<std::vector<QString>>();
     std::shared_ptr<std::optional<std::int64_t>> free_space_ =
         std::make_shared<std::optional<std::int64_t>>();
+    std::shared_ptr<DestinationLooker> looker_ = std::make_shared<DestinationLooker>();
     std::unique_ptr<PhotoSorterApp> window_;
 };
 

@@ -1,0 +1,30 @@
+#pragma once
+// What a destination folder holds from earlier runs: a run history, an
+// interrupted run that can be resumed, a move that can be undone. The
+// window's history, resume and undo buttons follow these.
+//
+// Finding out reads the disk (the history file, the run state, the report
+// folder's listing), which on a network share or a drive that has gone
+// away can take seconds; the window therefore asks off its own thread.
+// Any thread may call these.
+
+#include <QString>
+
+namespace arkistomo {
+
+struct DestinationFindings {
+    QString destination;
+    bool has_history = false;
+    bool has_resumable_run = false;
+    bool has_undoable_move = false;
+};
+
+/// Each is false when nothing is found or it cannot be read.
+bool has_run_history(const QString& destination);
+bool has_resumable_run(const QString& destination);
+bool has_undoable_move(const QString& destination);
+
+/// All three at once.
+DestinationFindings look_at_destination(const QString& destination);
+
+}  // namespace arkistomo
