@@ -4,7 +4,6 @@
 #include "catalogue/formatting.h"
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/json_output.h"
 #include "cli/scan_runner.h"
 #include "cli/terminal.h"
 #include "cli/tool_runner.h"
@@ -22,7 +21,8 @@ nlohmann::ordered_json conflicts_json(const ConflictResult& result) {
                          {"target", item.target.toStdString()},
                          {"detail", item.detail.toStdString()}});
     nlohmann::ordered_json folders = nlohmann::ordered_json::object();
-    for (const auto& [folder, count] : result.existing_folders) folders[folder.toStdString()] = count;
+    for (const auto& [folder, count] : result.existing_folders)
+        folders[folder.toStdString()] = count;
     nlohmann::ordered_json collisions = nlohmann::ordered_json::object();
     for (const auto& [target, sources] : result.source_collisions) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
@@ -42,7 +42,9 @@ nlohmann::ordered_json conflicts_json(const ConflictResult& result) {
 int conflicts_command(const CommandLine& command) {
     int exit_code = EXIT_DONE;
     const auto scan = validate_and_scan(
-        command, QStringLiteral("Käyttö: arkistomo-cli conflicts LÄHDE KOHDE [valinnat] [--json TIEDOSTO]"), exit_code);
+        command,
+        QStringLiteral("Käyttö: arkistomo-cli conflicts LÄHDE KOHDE [valinnat] [--json TIEDOSTO]"),
+        exit_code);
     if (!scan) return exit_code;
     // The records a run would handle: those marked to skip are not examined.
     std::vector<MediaRecord> records;
@@ -52,7 +54,8 @@ int conflicts_command(const CommandLine& command) {
     QString error;
     const auto done = run_tool<ConflictDone, ConflictEvent>(
         [&](const ConflictEventSink& post) {
-            conflict_worker(scan->options.destination, records, command.rename_policy, cancel_flag(), post);
+            conflict_worker(scan->options.destination, records, command.rename_policy,
+                            cancel_flag(), post);
         },
         [](const ConflictProgress& p) {
             return std::pair{p.total ? 100.0 * p.position / p.total : 100.0,
@@ -66,15 +69,16 @@ int conflicts_command(const CommandLine& command) {
     const std::shared_ptr<ConflictResult> result = done->result;
     print_out(conflict_counts_line(*result));
     for (const TargetConflict& item : result->items)
-        print_out(QStringLiteral("%1: %2 → %3 (%4)").arg(item.kind, item.source, item.target, item.detail));
+        print_out(QStringLiteral("%1: %2 → %3 (%4)")
+                      .arg(item.kind, item.source, item.target, item.detail));
     print_out(conflict_done_status(result->cancelled));
     print_out(conflict_done_summary(*result));
     if (result->report_path) print_out(QStringLiteral("Raportti: %1").arg(*result->report_path));
-    if (result->html_report_path) print_out(QStringLiteral("HTML-raportti: %1").arg(*result->html_report_path));
-    if (!command.json_path.isEmpty() && !write_json_output(command.json_path, conflicts_json(*result)))
-        return EXIT_FAILURES;
-    if (result->cancelled) return EXIT_CANCELLED;
-    return result->count(CONFLICT_COMPARE_FAILED) > 0 ? EXIT_FAILURES : EXIT_DONE;
+    if (result->html_report_path)
+        print_out(QStringLiteral("HTML-raportti: %1").arg(*result->html_report_path));
+    return finish_tool_command(
+        command.json_path, [&] { return conflicts_json(*result); }, result->cancelled,
+        result->count(CONFLICT_COMPARE_FAILED) > 0);
 }
 
 }  // namespace arkistomo::cli

@@ -4,7 +4,6 @@
 #include "catalogue/formatting.h"
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/json_output.h"
 #include "cli/scan_runner.h"
 #include "cli/terminal.h"
 #include "cli/tool_runner.h"
@@ -29,15 +28,17 @@ nlohmann::ordered_json duplicates_json(const DuplicateResult& result) {
     return document;
 }
 
-const QString USAGE = QStringLiteral("Käyttö: arkistomo-cli duplicates LÄHDE [KOHDE] [valinnat] [--json TIEDOSTO]");
+const QString USAGE =
+    QStringLiteral("Käyttö: arkistomo-cli duplicates LÄHDE [KOHDE] [valinnat] [--json TIEDOSTO]");
 
 }  // namespace
 
 int duplicates_command(const CommandLine& command) {
     int exit_code = EXIT_DONE;
     // The destination only receives the report, so it is optional.
-    const auto scan = command.positional.size() == 2 ? validate_and_scan(command, USAGE, exit_code)
-                                                     : validate_source_and_scan(command, USAGE, exit_code);
+    const auto scan = command.positional.size() == 2
+                          ? validate_and_scan(command, USAGE, exit_code)
+                          : validate_source_and_scan(command, USAGE, exit_code);
     if (!scan) return exit_code;
     std::vector<MediaRecord> records;
     for (const RecordPtr& record : scan->result->records) records.push_back(*record);
@@ -60,7 +61,8 @@ int duplicates_command(const CommandLine& command) {
     for (std::size_t g = 0; g < result->groups.size(); ++g) {
         const DuplicateGroup& group = result->groups[g];
         print_out(QStringLiteral("%1, %2, SHA-256 %3")
-                      .arg(duplicate_group_title(static_cast<int>(g) + 1, static_cast<int>(group.paths.size())),
+                      .arg(duplicate_group_title(static_cast<int>(g) + 1,
+                                                 static_cast<int>(group.paths.size())),
                            format_bytes(group.size_bytes), group.digest));
         for (const QString& path : group.paths) print_out(QStringLiteral("  ") + path);
     }
@@ -68,10 +70,9 @@ int duplicates_command(const CommandLine& command) {
     print_out(duplicate_found_line(*result));
     print_out(duplicate_done_status(result->cancelled));
     if (result->report_path) print_out(QStringLiteral("Raportti: %1").arg(*result->report_path));
-    if (!command.json_path.isEmpty() && !write_json_output(command.json_path, duplicates_json(*result)))
-        return EXIT_FAILURES;
-    if (result->cancelled) return EXIT_CANCELLED;
-    return result->failures.isEmpty() ? EXIT_DONE : EXIT_FAILURES;
+    return finish_tool_command(
+        command.json_path, [&] { return duplicates_json(*result); }, result->cancelled,
+        !result->failures.isEmpty());
 }
 
 }  // namespace arkistomo::cli

@@ -4,7 +4,6 @@
 #include "catalogue/formatting.h"
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/json_output.h"
 #include "cli/scan_runner.h"
 #include "cli/terminal.h"
 #include "cli/tool_runner.h"
@@ -42,7 +41,8 @@ nlohmann::ordered_json similar_json(const SimilarDone& done) {
 int similar_command(const CommandLine& command) {
     int exit_code = EXIT_DONE;
     const auto scan = validate_source_and_scan(
-        command, QStringLiteral("Käyttö: arkistomo-cli similar LÄHDE [valinnat] [--json TIEDOSTO]"), exit_code);
+        command, QStringLiteral("Käyttö: arkistomo-cli similar LÄHDE [valinnat] [--json TIEDOSTO]"),
+        exit_code);
     if (!scan) return exit_code;
     std::vector<SimilarCandidate> candidates = similar_candidates(scan->result->records);
     if (candidates.empty()) {
@@ -50,7 +50,8 @@ int similar_command(const CommandLine& command) {
         return EXIT_DONE;
     }
     if (candidates.size() > static_cast<std::size_t>(SIMILAR_IMAGE_LIMIT)) {
-        if (!ask_yes_no(similar_limit_question(static_cast<int>(candidates.size())), command.assume_yes))
+        if (!ask_yes_no(similar_limit_question(static_cast<int>(candidates.size())),
+                        command.assume_yes))
             return EXIT_REFUSED;
         candidates.resize(SIMILAR_IMAGE_LIMIT);
     }
@@ -71,9 +72,10 @@ int similar_command(const CommandLine& command) {
         const SimilarGroup& group = done->groups[g];
         print_out(similar_group_title(static_cast<int>(g) + 1, static_cast<int>(group.size())));
         for (const SimilarMember& member : group)
-            print_out(QStringLiteral("  %1  %2")
-                          .arg(similar_distance_text(hamming_distance(member.hash, group.front().hash)),
-                               member.path));
+            print_out(
+                QStringLiteral("  %1  %2")
+                    .arg(similar_distance_text(hamming_distance(member.hash, group.front().hash)),
+                         member.path));
     }
     print_out(similar_found_line(static_cast<int>(done->groups.size())));
     if (!done->failures.isEmpty()) {
@@ -81,10 +83,9 @@ int similar_command(const CommandLine& command) {
         for (const QString& name : done->failures) print_err(name);
     }
     print_out(similar_done_status(done->cancelled));
-    if (!command.json_path.isEmpty() && !write_json_output(command.json_path, similar_json(*done)))
-        return EXIT_FAILURES;
-    if (done->cancelled) return EXIT_CANCELLED;
-    return done->failures.isEmpty() ? EXIT_DONE : EXIT_FAILURES;
+    return finish_tool_command(
+        command.json_path, [&] { return similar_json(*done); }, done->cancelled,
+        !done->failures.isEmpty());
 }
 
 }  // namespace arkistomo::cli

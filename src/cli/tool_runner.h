@@ -8,6 +8,8 @@
 #include <utility>
 #include <variant>
 
+#include "cli/console.h"
+#include "cli/json_output.h"
 #include "cli/terminal.h"
 
 namespace arkistomo::cli {
@@ -38,6 +40,17 @@ std::optional<Done> run_tool(Worker&& worker, Describe&& describe, QString& erro
     });
     progress.finish();
     return done;
+}
+
+/// How a tool command ends, once its findings are printed: the findings
+/// (from `findings()`) written for scripts when --json names a file, then
+/// the exit code. A JSON file that cannot be written is a failure.
+template <typename Findings>
+int finish_tool_command(const QString& json_path, Findings&& findings, bool cancelled,
+                        bool failures) {
+    if (!json_path.isEmpty() && !write_json_output(json_path, findings())) return EXIT_FAILURES;
+    if (cancelled) return EXIT_CANCELLED;
+    return failures ? EXIT_FAILURES : EXIT_DONE;
 }
 
 }  // namespace arkistomo::cli
