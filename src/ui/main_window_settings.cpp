@@ -27,8 +27,8 @@ QString quoted(const QString& name) { return QStringLiteral("“%1”").arg(name
 }  // namespace
 
 void PhotoSorterApp::open_settings(const QString& settings_path) {
-    settings_ = SettingsStore(settings_path.isEmpty() ? application_settings_path()
-                                                      : settings_path);
+    settings_ =
+        SettingsStore(settings_path.isEmpty() ? application_settings_path() : settings_path);
     settings_save_timer_.setSingleShot(true);
     // A coarse timer may fire up to 5 % early; the delay is meant as written.
     settings_save_timer_.setTimerType(Qt::PreciseTimer);
@@ -144,10 +144,11 @@ void PhotoSorterApp::save_profile_prompt() {
         return;
     settings_.set_profile(name, settings_payload());
     refresh_profile_combo();
-    ui_.profile->setCurrentIndex(ui_.profile->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    ui_.profile->setCurrentIndex(
+        ui_.profile->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
     save_user_settings();
-    set_status(
-        QStringLiteral("Työnkulku %1 tallennettiin käyttäjäkohtaisiin asetuksiin.").arg(quoted(name)));
+    set_status(QStringLiteral("Työnkulku %1 tallennettiin käyttäjäkohtaisiin asetuksiin.")
+                   .arg(quoted(name)));
 }
 
 void PhotoSorterApp::load_selected_profile() {
@@ -164,10 +165,10 @@ void PhotoSorterApp::load_selected_profile() {
     }
     invalidate_preview(
         QStringLiteral("Työnkulku %1 ladattiin – tee uusi esikatselu.").arg(quoted(name)));
-    // The listeners were quiet, so the buttons that follow the destination
-    // are brought up to date here.
-    update_undo_button();
-    refresh_action_buttons();
+    // The listeners were quiet, so the buttons are brought up to date here;
+    // those that follow the destination through a look off this thread.
+    refresh_tool_buttons();
+    destination_edited();
     save_user_settings();
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <atomic>
@@ -125,6 +127,27 @@ TEST(DestinationButtons, TheDiskIsReadWhenNoOneStandsIn) {
     EXPECT_FALSE(h.ui().resume->isEnabled());
     h.ui().destination->setText(QString());
     EXPECT_TRUE(all_disabled(h));
+}
+
+TEST(DestinationButtons, LoadingAWorkflowLooksAtItsDestination) {
+    test::TempFolder tmp;
+    const QString destination = tmp.file(QStringLiteral("arkisto"));
+    write_move_manifest(
+        destination,
+        {ManifestEntry{tmp.file(QStringLiteral("a.jpg")),
+                       QDir(destination).filePath(QStringLiteral("a.jpg")), 1, QString()}});
+    const QString settings = tmp.file(QStringLiteral("asetukset/asetukset.json"));
+    QDir().mkpath(QFileInfo(settings).absolutePath());
+    test::write_file(settings, QString(R"({"profiles": {"Arkisto": {"destination": "%1"}}})")
+                                   .arg(QDir::fromNativeSeparators(destination))
+                                   .toUtf8());
+    WindowHarness h(settings);
+    process_until([] { return false; }, 400);
+    EXPECT_FALSE(h.ui().undo->isEnabled());
+    h.ui().profile->setCurrentIndex(0);
+    h.ui().profile_load->click();
+    ASSERT_TRUE(process_until([&] { return h.ui().undo->isEnabled(); }, 5000));
+    EXPECT_FALSE(h.ui().resume->isEnabled());
 }
 
 }  // namespace
