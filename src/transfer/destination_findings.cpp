@@ -1,6 +1,7 @@
 #include "transfer/destination_findings.h"
 
 #include "transfer/move_manifest.h"
+#include "transfer/resume_plan.h"
 #include "transfer/run_history.h"
 #include "transfer/run_state.h"
 
@@ -8,12 +9,16 @@ namespace arkistomo {
 
 bool has_run_history(const QString& destination) { return !load_history(destination).empty(); }
 
-bool has_resumable_run(const QString& destination) {
+std::optional<nlohmann::ordered_json> resumable_state(const QString& destination) {
     try {
-        return load_resume_state(destination).has_value();
+        return load_resume_state(destination);
     } catch (...) {
-        return false;
+        return std::nullopt;
     }
+}
+
+bool has_resumable_run(const QString& destination) {
+    return resumable_state(destination).has_value();
 }
 
 // A file-system error while searching counts as no manifest.
@@ -26,8 +31,9 @@ bool has_undoable_move(const QString& destination) {
 }
 
 DestinationFindings look_at_destination(const QString& destination) {
-    return {destination, has_run_history(destination), has_resumable_run(destination),
-            has_undoable_move(destination)};
+    const std::optional<nlohmann::ordered_json> state = resumable_state(destination);
+    return {destination, has_run_history(destination), state.has_value(),
+            has_undoable_move(destination), state ? resume_offer_text(*state) : QString()};
 }
 
 }  // namespace arkistomo

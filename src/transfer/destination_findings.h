@@ -9,6 +9,8 @@
 // Any thread may call these.
 
 #include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
 
 namespace arkistomo {
 
@@ -17,6 +19,8 @@ struct DestinationFindings {
     bool has_history = false;
     bool has_resumable_run = false;
     bool has_undoable_move = false;
+    /// The line offering to resume the interrupted run; empty without one.
+    QString resume_offer;
 };
 
 /// Each is false when nothing is found or it cannot be read.
@@ -24,7 +28,11 @@ bool has_run_history(const QString& destination);
 bool has_resumable_run(const QString& destination);
 bool has_undoable_move(const QString& destination);
 
-/// All three at once.
+/// The stored state of the interrupted run; nothing when there is none or
+/// it cannot be read.
+std::optional<nlohmann::ordered_json> resumable_state(const QString& destination);
+
+/// All three at once, and the offer to resume.
 DestinationFindings look_at_destination(const QString& destination);
 
 }  // namespace arkistomo

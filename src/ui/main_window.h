@@ -258,7 +258,7 @@ private:
     // (main_window_destination.cpp).
     void bind_destination_buttons();
     void destination_edited();
-    void look_at_destination_in_background();
+    void look_at_destination_in_background(bool offer_resume = false);
     void handle_tool_event(const DestinationLooked& event);
     void apply_destination_findings(const DestinationFindings& findings);
 

@@ -23,7 +23,7 @@ constexpr int LOOK_AFTER_TYPING_MS = 300;
 void PhotoSorterApp::bind_destination_buttons() {
     destination_look_timer_.setSingleShot(true);
     connect(&destination_look_timer_, &QTimer::timeout, this,
-            &PhotoSorterApp::look_at_destination_in_background);
+            [this] { look_at_destination_in_background(); });
     connect(ui_.destination, &QLineEdit::textChanged, this, [this] { destination_edited(); });
 }
 
@@ -36,19 +36,22 @@ void PhotoSorterApp::destination_edited() {
     destination_look_timer_.start(LOOK_AFTER_TYPING_MS);
 }
 
-void PhotoSorterApp::look_at_destination_in_background() {
+void PhotoSorterApp::look_at_destination_in_background(bool offer_resume) {
     const QString destination = expand_home(ui_.destination->text().trimmed());
     // An operation refreshes the buttons itself when it ends.
     if (busy_ || destination.isEmpty()) return;
     const std::uint64_t look = ++destination_looks_;
-    start_background_work([look, destination, find = look_at_destination_, post = tool_events_] {
-        post->post(DestinationLooked{look, find(destination)});
-    });
+    start_background_work(
+        [look, offer_resume, destination, find = look_at_destination_, post = tool_events_] {
+            post->post(DestinationLooked{look, offer_resume, find(destination)});
+        });
 }
 
 void PhotoSorterApp::handle_tool_event(const DestinationLooked& event) {
     if (event.look != destination_looks_ || busy_) return;
     apply_destination_findings(event.findings);
+    if (event.offer_resume && !event.findings.resume_offer.isEmpty())
+        set_status(event.findings.resume_offer);
 }
 
 void PhotoSorterApp::apply_destination_findings(const DestinationFindings& findings) {

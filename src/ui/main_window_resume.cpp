@@ -4,31 +4,18 @@
 #include <QLineEdit>
 
 #include "platform/destination_checks.h"
+#include "transfer/destination_findings.h"
 #include "transfer/resume_plan.h"
-#include "transfer/run_state.h"
 #include "ui/main_window.h"
 
 namespace arkistomo {
 
-namespace {
-
-// A state that cannot be read counts as nothing to resume.
-std::optional<nlohmann::ordered_json> resumable_state(const QString& destination) {
-    try {
-        return load_resume_state(destination);
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
-}  // namespace
-
+// At start-up the saved destination may be a share that has gone away, so
+// the state is read off the window's thread; the offer appears with the
+// buttons when the answer comes.
 void PhotoSorterApp::offer_resume_if_available() {
-    const QString destination = ui_.destination->text().trimmed();
-    if (busy_ || destination.isEmpty()) return;
-    const auto state = resumable_state(expand_home(destination));
-    refresh_action_buttons();
-    if (state) set_status(resume_offer_text(*state));
+    refresh_tool_buttons();
+    look_at_destination_in_background(true);
 }
 
 void PhotoSorterApp::resume_interrupted_run() {

@@ -37,9 +37,11 @@ using WorkerEvent =
                  UndoProgress, UndoDone, RunRefused, WorkerError, ConflictProgress, ConflictDone,
                  DuplicateProgress, DuplicateDone>;
 
-/// The answer to one look at the destination, with the look's number.
+/// The answer to one look at the destination, with the look's number, and
+/// whether the look was to offer resuming an interrupted run.
 struct DestinationLooked {
     std::uint64_t look = 0;
+    bool offer_resume = false;
     DestinationFindings findings;
 };
 

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <atomic>
@@ -87,6 +88,28 @@ TEST(DestinationButtons, TypingADestinationNeverWaitsForTheDisk) {
     ASSERT_TRUE(process_until([&] { return h.ui().undo->isEnabled(); }, 5000));
     EXPECT_TRUE(h.ui().history->isEnabled());
     EXPECT_TRUE(h.ui().resume->isEnabled());
+}
+
+TEST(DestinationButtons, TheStartNeverWaitsForTheSavedDestination) {
+    WindowHarness h;
+    h.fill_folders();
+    auto share = std::make_shared<SlowShare>();
+    const QString offer =
+        QStringLiteral("Keskeytynyt ajo löytyi: 3 tiedostoa voidaan jatkaa turvallisesti.");
+    h.set_destination_looker([share, offer](const QString& destination) {
+        return share->answer(destination, {destination, false, true, false, offer});
+    });
+    h.restart();  // on the saved settings, the destination among them
+    ASSERT_TRUE(process_until([&] { return share->asked(h.destination()); }, 5000));
+    process_until([] { return false; }, 700);  // past the moment the offer is made
+    EXPECT_NE(share->asked_on(), std::this_thread::get_id());
+    EXPECT_NE(h.ui().status->text(), offer);
+    EXPECT_TRUE(all_disabled(h));
+
+    share->let_go();
+    ASSERT_TRUE(process_until([&] { return h.ui().status->text() == offer; }, 5000));
+    EXPECT_TRUE(h.ui().resume->isEnabled());
+    EXPECT_FALSE(h.ui().undo->isEnabled());
 }
 
 TEST(DestinationButtons, AnAnswerForAFolderNoLongerNamedIsDropped) {
