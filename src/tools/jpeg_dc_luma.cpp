@@ -111,47 +111,59 @@ bool supported(const JpegBaselineScan& scan) {
     return y->horizontal == max_h && y->vertical == max_v;
 }
 
-}  // namespace
-
-std::optional<GreyImage> luma_from_dc(const JpegBaselineScan& scan) {
-    if (!supported(scan)) return std::nullopt;
-
+// The blocks of one MCU in coding order, with the tables that decode them
+// (kept alive here) and the MCU's size in blocks. A single component is
+// coded block by block; several are interleaved in MCUs of each one's
+// sampling factors, padded at the right and bottom edges.
+struct McuLayout {
     std::vector<std::shared_ptr<const DcCodes>> dc_codes;
     std::vector<std::shared_ptr<const AcCodes>> ac_codes;
-    for (const JpegScanComponent& c : scan.components) {
-        dc_codes.push_back(dc_codes_for(*c.dc_table));
-        ac_codes.push_back(ac_codes_for(*c.ac_table));
-        if (!dc_codes.back() || !ac_codes.back()) return std::nullopt;
-    }
-
-    // A single component is coded block by block; several are interleaved
-    // in MCUs of each one's sampling factors, padded at the right and
-    // bottom edges.
-    const bool interleaved = scan.components.size() > 1;
-    int max_h = 1;
-    int max_v = 1;
     std::vector<BlockPlace> places;
+    int width = 1;
+    int height = 1;
+};
+
+std::optional<McuLayout> mcu_layout(const JpegBaselineScan& scan) {
+    McuLayout layout;
+    const bool interleaved = scan.components.size() > 1;
     for (std::size_t ci = 0; ci < scan.components.size(); ++ci) {
         const JpegScanComponent& c = scan.components[ci];
-        max_h = std::max(max_h, c.horizontal);
-        max_v = std::max(max_v, c.vertical);
+        layout.dc_codes.push_back(dc_codes_for(*c.dc_table));
+        layout.ac_codes.push_back(ac_codes_for(*c.ac_table));
+        if (!layout.dc_codes.back() || !layout.ac_codes.back()) return std::nullopt;
         const int across = interleaved ? c.horizontal : 1;
         const int down = interleaved ? c.vertical : 1;
         for (int by = 0; by < down; ++by)
             for (int bx = 0; bx < across; ++bx)
-                places.push_back({dc_codes[ci].get(), ac_codes[ci].get(), ci, c.is_luma, bx, by});
+                layout.places.push_back(
+                    {layout.dc_codes[ci].get(), layout.ac_codes[ci].get(), ci, c.is_luma, bx, by});
+        layout.width = std::max(layout.width, across);
+        layout.height = std::max(layout.height, down);
     }
-    const int mcu_width = interleaved ? max_h : 1;
-    const int mcu_height = interleaved ? max_v : 1;
-    const int mcus_across = ceil_div(scan.width, BLOCK_SIDE * mcu_width);
-    const int mcus_down = ceil_div(scan.height, BLOCK_SIDE * mcu_height);
+    return layout;
+}
 
+// One pixel for each block of the picture, the last column and row
+// standing for what is left of the picture there.
+GreyImage eighth_size_picture(const JpegBaselineScan& scan) {
     GreyImage picture;
     picture.width = ceil_div(scan.width, BLOCK_SIDE);
     picture.height = ceil_div(scan.height, BLOCK_SIDE);
     picture.span_width = scan.width / static_cast<double>(BLOCK_SIDE);
     picture.span_height = scan.height / static_cast<double>(BLOCK_SIDE);
     picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+    return picture;
+}
+
+}  // namespace
+
+std::optional<GreyImage> luma_from_dc(const JpegBaselineScan& scan) {
+    if (!supported(scan)) return std::nullopt;
+    const std::optional<McuLayout> layout = mcu_layout(scan);
+    if (!layout) return std::nullopt;
+    const int mcus_across = ceil_div(scan.width, BLOCK_SIDE * layout->width);
+    const int mcus_down = ceil_div(scan.height, BLOCK_SIDE * layout->height);
+    GreyImage picture = eighth_size_picture(scan);
 
     const Segments segments = destuff(scan.data, scan.size);
     JpegBitReader bits(segments.bytes.get());
@@ -177,7 +189,7 @@ std::optional<GreyImage> luma_from_dc(const JpegBaselineScan& scan) {
                 }
                 --until_restart;
             }
-            for (const BlockPlace& place : places) {
+            for (const BlockPlace& place : layout->places) {
                 int difference = 0;
                 if (!place.dc->read_difference(bits, difference)) return std::nullopt;
                 if (!place.ac->skip_block(bits)) return std::nullopt;
@@ -186,8 +198,8 @@ std::optional<GreyImage> luma_from_dc(const JpegBaselineScan& scan) {
                 dc =
                     static_cast<int>(static_cast<unsigned>(dc) + static_cast<unsigned>(difference));
                 if (!place.luma) continue;
-                const int x = mx * mcu_width + place.across;
-                const int y = my * mcu_height + place.down;
+                const int x = mx * layout->width + place.across;
+                const int y = my * layout->height + place.down;
                 if (x < picture.width && y < picture.height)
                     picture.pixels[static_cast<std::size_t>(y) * picture.width + x] =
                         pixel_of(dc, scan.luma_dc_quantizer);
