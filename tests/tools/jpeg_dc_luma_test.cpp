@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <random>
 
+#include "support/fixtures.h"
 #include "tools/jpeg_luma.h"
 #include "tools/jpeg_writer.h"
 
@@ -148,6 +152,39 @@ TEST(JpegDcLuma, FillBytesBeforeAMarkerAndAfterTheDataChangeNothing) {
     for (const QByteArray& jpeg : {padded, padded.left(padded.lastIndexOf("\xFF\xD9"))}) {
         expect_same_pixels(jpeg, JpegLumaDecoder::dc_only);
         expect_same_pixels(jpeg, JpegLumaDecoder::fastest);
+    }
+}
+
+// A picture written by ffmpeg's own JPEG encoder, not by the library.
+QByteArray ffmpeg_jpeg(const QString& folder, const QString& pixel_format,
+                       const QStringList& extra) {
+    const QString path =
+        QDir(folder).filePath(pixel_format + QString::number(extra.size()) + ".jpg");
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                             "testsrc2=size=333x251:rate=1,noise=alls=30:allf=t", "-frames:v", "1",
+                             "-pix_fmt", pixel_format} +
+                     extra + QStringList{path});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(JpegDcLuma, ReadsWhatAnotherEncoderWrites) {
+    if (!test::have_program(QStringLiteral("ffmpeg"))) GTEST_SKIP() << "ffmpeg not installed";
+    test::TempFolder tmp;
+    struct Case {
+        const char* pixel_format;
+        QStringList extra;
+    };
+    for (const Case& c : {Case{"yuvj420p", {"-q:v", "2"}}, Case{"yuvj422p", {"-q:v", "10"}},
+                          Case{"yuvj444p", {"-q:v", "31"}}, Case{"gray", {"-q:v", "5"}},
+                          Case{"yuvj420p", {"-q:v", "2", "-huffman", "optimal"}}}) {
+        SCOPED_TRACE(c.pixel_format + (" " + c.extra.join(' ')).toStdString());
+        const QByteArray jpeg = ffmpeg_jpeg(tmp.path(), c.pixel_format, c.extra);
+        ASSERT_FALSE(jpeg.isEmpty());
+        expect_same_pixels(jpeg, JpegLumaDecoder::dc_only);
     }
 }
 
