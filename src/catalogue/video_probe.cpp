@@ -159,7 +159,7 @@ bool ProbeLimits::reached() const {
 }
 
 QString get_ffprobe_path() {
-    const std::filesystem::path found = sys::find_program(to_fs_path(QStringLiteral("ffprobe")).native());
+    const std::filesystem::path found = sys::find_program(std::filesystem::path("ffprobe").native());
     return found.empty() ? QString() : QDir::toNativeSeparators(from_fs_path(found));
 }
 

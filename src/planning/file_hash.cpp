@@ -1,7 +1,5 @@
 #include "planning/file_hash.h"
 
-#include <openssl/evp.h>
-
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -12,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "planning/sha256_reading.h"
+
 namespace arkistomo {
 namespace {
 
@@ -20,39 +20,17 @@ namespace {
                             QDir::toNativeSeparators(path).toStdString());
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 FilePtr open_for_reading(const QString& path) {
-    errno = 0;
-#ifdef Q_OS_WIN
-    FilePtr file(_wfopen(QDir::toNativeSeparators(path).toStdWString().c_str(), L"rb"));
-#else
-    FilePtr file(std::fopen(QFile::encodeName(path).constData(), "rb"));
-#endif
+    FilePtr file = open_for_block_reading(path);
     if (!file) throw_errno(errno, path);
-    // Our blocks are large already; a second buffer would only copy them.
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     return file;
-}
-
-struct DigestContextFree {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-
-QString to_hex(const unsigned char* digest, unsigned int length) {
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), length).toHex());
 }
 
 }  // namespace
 
 QString sha256_file(const QString& path) {
     FilePtr file = open_for_reading(path);
-    std::unique_ptr<EVP_MD_CTX, DigestContextFree> ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
-        throw std::runtime_error("SHA-256 is not available");
+    const Sha256Context ctx = new_sha256();
     std::vector<unsigned char> block(HASH_BLOCK_SIZE);
     for (;;) {
         errno = 0;
@@ -63,10 +41,7 @@ QString sha256_file(const QString& path) {
             break;
         }
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(ctx.get(), digest, &length);
-    return to_hex(digest, length);
+    return finish_sha256(ctx.get());
 }
 
 bool files_equal(const QString& a, const QString& b) {

@@ -1,6 +1,7 @@
 #pragma once
 // The whole-file SHA-256 digest used by verification, undo, resume, the
-// conflict check, the duplicate finder and identical-file detection.
+// conflict check and identical-file detection, and a byte-by-byte
+// comparison of two files.
 
 #include <QString>
 

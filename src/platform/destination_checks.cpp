@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
+#include "platform/system/windows_api.h"
 #else
 #include <sys/syscall.h>
 #endif

@@ -28,10 +28,6 @@ const QString DETAIL_DIFFERENT = QStringLiteral("Kohteessa on sama nimi, mutta s
 const QString ACTION_SOURCE_COLLISION = QStringLiteral("Lähteen nimiristiriita");
 const QString ISSUE_TARGET_CONFLICT = QStringLiteral("Kohderistiriita");
 
-// Two planned targets are one file when the file system takes their names
-// as the same: NTFS ignores letter case, the usual POSIX file systems do not.
-QString collision_key(const QString& path) { return file_system_key(path); }
-
 struct Comparison {
     QString kind;
     QString detail;
@@ -52,7 +48,8 @@ Comparison compare_with_target(const QString& source, const QString& target) {
     }
 }
 
-ReportRow conflict_row(const QString& action, const MediaRecord& record, const TargetConflict& item) {
+ReportRow conflict_row(const QString& action, const MediaRecord& record,
+                       const TargetConflict& item) {
     ReportRow row = report_row(action, record, item.target, item.detail);
     row[QStringLiteral("ongelmat")] = ISSUE_TARGET_CONFLICT;
     return row;
@@ -95,7 +92,10 @@ void check(const QString& destination, const std::vector<MediaRecord>& records,
             QDir(destination).filePath(QDir::fromNativeSeparators(record.relative_target)));
         const QString target = join_native(folder, planned_filename(record, rename_policy));
 
-        const QString key = collision_key(target);
+        // Two planned targets are one file when the file system takes their
+        // names as the same: NTFS ignores letter case, the usual POSIX file
+        // systems do not.
+        const QString key = file_system_key(target);
         auto use = use_of_key.find(key);
         if (use == use_of_key.end()) {
             use = use_of_key.insert(key, uses.size());
@@ -104,7 +104,8 @@ void check(const QString& destination, const std::vector<MediaRecord>& records,
         uses[*use].records.push_back(i);
 
         auto known = folder_exists.find(folder);
-        if (known == folder_exists.end()) known = folder_exists.insert(folder, is_directory(folder));
+        if (known == folder_exists.end())
+            known = folder_exists.insert(folder, is_directory(folder));
         if (*known) {
             auto entry = existing_index.find(folder);
             if (entry == existing_index.end()) {
@@ -147,12 +148,13 @@ void check(const QString& destination, const std::vector<MediaRecord>& records,
 
     const ReportPaths paths = report_paths(destination, QStringLiteral("kohderistiriidat"));
     write_csv_report(paths.csv, rows);
-    write_html_report(paths.html, QStringLiteral("Kohderistiriitojen raportti"), rows,
-                      {{QStringLiteral("Tarkistettu"), format_number(result->scanned)},
-                       {QStringLiteral("Ristiriitoja"),
-                        format_number(static_cast<std::int64_t>(result->items.size()))},
-                       {QStringLiteral("Olemassa olevia kohdekansioita"),
-                        format_number(static_cast<std::int64_t>(result->existing_folders.size()))}});
+    write_html_report(
+        paths.html, QStringLiteral("Kohderistiriitojen raportti"), rows,
+        {{QStringLiteral("Tarkistettu"), format_number(result->scanned)},
+         {QStringLiteral("Ristiriitoja"),
+          format_number(static_cast<std::int64_t>(result->items.size()))},
+         {QStringLiteral("Olemassa olevia kohdekansioita"),
+          format_number(static_cast<std::int64_t>(result->existing_folders.size()))}});
     result->report_path = paths.csv;
     result->html_report_path = paths.html;
     post(ConflictDone{std::move(result)});
@@ -169,7 +171,8 @@ void conflict_worker(const QString& destination, const std::vector<MediaRecord>&
         post(WorkerError{QStringLiteral("Kohderistiriitojen tarkistus epäonnistui: ") +
                          error_text_naming_file(error)});
     } catch (...) {
-        post(WorkerError{QStringLiteral("Kohderistiriitojen tarkistus epäonnistui: tuntematon virhe")});
+        post(WorkerError{
+            QStringLiteral("Kohderistiriitojen tarkistus epäonnistui: tuntematon virhe")});
     }
 }
 

@@ -1,7 +1,5 @@
 #include "tools/identical_content.h"
 
-#include <openssl/evp.h>
-
 #include <QByteArray>
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +12,7 @@
 #include <system_error>
 
 #include "common/error_text.h"
+#include "planning/sha256_reading.h"
 #include "platform/filesystem_path.h"
 
 namespace arkistomo {
@@ -25,55 +24,24 @@ namespace {
 // took a sixth less processor time than blocks of 1 MiB.
 constexpr std::size_t BLOCK = 256 * 1024;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-struct ContextFree {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-using ContextPtr = std::unique_ptr<EVP_MD_CTX, ContextFree>;
-
 // The failure errno describes, as sha256_file reports it.
 std::system_error last_error() {
     return std::system_error(errno ? errno : EIO, std::generic_category());
 }
 
 FilePtr open_for_reading(const QString& path) {
-    errno = 0;
-#ifdef Q_OS_WIN
-    FilePtr file(_wfopen(to_fs_path(path).c_str(), L"rb"));
-#else
-    FilePtr file(std::fopen(to_fs_path(path).c_str(), "rb"));
-#endif
+    FilePtr file = open_for_block_reading(path);
     if (!file) throw last_error();
-    // The blocks are large already; a second buffer would only copy them.
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     return file;
-}
-
-ContextPtr new_sha256() {
-    ContextPtr ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
-        throw std::runtime_error("SHA-256 is not available");
-    return ctx;
 }
 
 // The digest so far of a run whose files part here: each part goes on from
 // the same state.
-ContextPtr copy_of(const EVP_MD_CTX* ctx) {
-    ContextPtr copy(EVP_MD_CTX_new());
+Sha256Context copy_of(const EVP_MD_CTX* ctx) {
+    Sha256Context copy(EVP_MD_CTX_new());
     if (!copy || EVP_MD_CTX_copy_ex(copy.get(), ctx) != 1)
         throw std::runtime_error("SHA-256 is not available");
     return copy;
-}
-
-QString finish(EVP_MD_CTX* ctx) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(ctx, digest, &length);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), length).toHex());
 }
 
 // One file being read: its latest block.
@@ -91,7 +59,7 @@ struct Reader {
 // the digest of those bytes.
 struct Run {
     std::vector<std::size_t> members;
-    ContextPtr ctx;
+    Sha256Context ctx;
 };
 
 class TogetherReading {
@@ -174,7 +142,7 @@ private:
                 going_on.push_back(std::move(part));
                 continue;
             }
-            const QString digest = finish(part.ctx.get());
+            const QString digest = finish_sha256(part.ctx.get());
             for (std::size_t i : part.members) {
                 outcomes_[i].digest = digest;
                 close(i);

@@ -32,8 +32,8 @@ bool has_undoable_move(const QString& destination) {
 
 DestinationFindings look_at_destination(const QString& destination) {
     const std::optional<nlohmann::ordered_json> state = resumable_state(destination);
-    return {destination, has_run_history(destination), state.has_value(),
-            has_undoable_move(destination), state ? resume_offer_text(*state) : QString()};
+    return {has_run_history(destination), state.has_value(), has_undoable_move(destination),
+            state ? resume_offer_text(*state) : QString()};
 }
 
 }  // namespace arkistomo

@@ -15,7 +15,6 @@
 namespace arkistomo {
 
 struct DestinationFindings {
-    QString destination;
     bool has_history = false;
     bool has_resumable_run = false;
     bool has_undoable_move = false;

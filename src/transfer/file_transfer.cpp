@@ -1,15 +1,15 @@
 #include "transfer/file_transfer.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <system_error>
+
 #include "platform/durable_file.h"
 #include "platform/filesystem_path.h"
 #include "platform/os_error.h"
 #include "platform/system/durable_io.h"
 #include "platform/system/file_copy.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <system_error>
 
 namespace arkistomo {
 namespace {
@@ -23,16 +23,23 @@ public:
                    bool durable) override {
         const std::filesystem::path partial = to_fs_path(temporary);
         std::filesystem::path failed;
-        if (const std::error_code error = sys::copy_to_new_file(to_fs_path(source), partial, durable, failed))
-            throw_os_error(error, failed == partial ? to_fs_path(target) : failed);
+        if (const std::error_code error =
+                sys::copy_to_new_file(to_fs_path(source), partial, durable, failed)) {
+            // A partial copy is named after its target, which the user knows.
+            if (failed == partial) throw_os_error(error, target);
+            throw_os_error(error, failed);
+        }
         // The name was chosen free; if someone took it meanwhile, their file wins.
-        if (const std::error_code error = sys::rename_no_replace(partial, to_fs_path(target), durable)) {
+        if (const std::error_code error =
+                sys::rename_no_replace(partial, to_fs_path(target), durable)) {
             sys::remove_file(partial);
             throw_os_error(error, target);
         }
     }
 
-    void remove_file(const QString& path) override { check_os(sys::remove_file(to_fs_path(path)), path); }
+    void remove_file(const QString& path) override {
+        check_os(sys::remove_file(to_fs_path(path)), path);
+    }
 
     void move_file(const QString& from, const QString& to, const QString& temporary) override {
 #ifdef _WIN32
@@ -41,7 +48,8 @@ public:
         Q_UNUSED(temporary);
         check_os(sys::move_file_anywhere(to_fs_path(from), to_fs_path(to)), to);
 #else
-        const std::error_code error = sys::rename_no_replace(to_fs_path(from), to_fs_path(to), true);
+        const std::error_code error =
+            sys::rename_no_replace(to_fs_path(from), to_fs_path(to), true);
         if (!error) return;
         if (error != std::errc::cross_device_link) throw_os_error(error, to);
         copy_file(from, to, temporary, true);
@@ -54,8 +62,9 @@ public:
 }  // namespace
 
 void remove_abandoned_partial_copies(const QString& folder) {
-    const QStringList names = QDir(folder).entryList({QStringLiteral(".*") + PARTIAL_MARK + QStringLiteral("*")},
-                                                     QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral(".*") + PARTIAL_MARK + QStringLiteral("*")},
+                               QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         bool ok = false;
         name.mid(name.lastIndexOf(PARTIAL_MARK) + PARTIAL_MARK.size()).toLongLong(&ok);

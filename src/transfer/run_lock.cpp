@@ -1,11 +1,12 @@
 #include "transfer/run_lock.h"
 
-#include "catalogue/vocabulary.h"
-#include "platform/filesystem_path.h"
-#include "transfer/run_reports.h"
-
 #include <QDir>
 #include <QFileInfo>
+
+#include "catalogue/vocabulary.h"
+#include "platform/filesystem_path.h"
+#include "platform/os_error.h"
+#include "transfer/run_reports.h"
 
 namespace arkistomo {
 
@@ -19,8 +20,7 @@ QString destination_busy_message(const QString& destination) {
 std::optional<FileLock> lock_destination(const QString& destination) {
     const QString path = join_native(reports_directory(destination), RUN_LOCK_FILE_NAME);
     FileLock::Attempt attempt = FileLock::try_lock(to_fs_path(path));
-    if (attempt.error)
-        throw std::system_error(attempt.error, QDir::toNativeSeparators(path).toStdString());
+    check_os(attempt.error, path);
     return std::move(attempt.lock);
 }
 

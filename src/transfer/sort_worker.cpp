@@ -7,6 +7,7 @@
 #include "planning/name_collisions.h"
 #include "planning/target_layout.h"
 #include "platform/destination_checks.h"
+#include "platform/os_error.h"
 #include "platform/durable_file.h"
 #include "transfer/error_masking.h"
 #include "transfer/interrupted_moves.h"
@@ -52,7 +53,7 @@ QString journal_time() {
 void make_folder(const QString& folder) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), error);
-    if (error) throw std::system_error(error, native(folder).toStdString());
+    check_os(error, folder);
 }
 
 QString absolute_source(const QString& text) {

@@ -73,7 +73,7 @@ TEST(DestinationButtons, TypingADestinationNeverWaitsForTheDisk) {
     process_until([] { return false; }, 400);  // the window's own first look
     auto share = std::make_shared<SlowShare>();
     h.set_destination_looker([share](const QString& destination) {
-        return share->answer(destination, {destination, true, true, true});
+        return share->answer(destination, {true, true, true});
     });
 
     h.ui().destination->setText(h.destination());
@@ -97,7 +97,7 @@ TEST(DestinationButtons, TheStartNeverWaitsForTheSavedDestination) {
     const QString offer =
         QStringLiteral("Keskeytynyt ajo löytyi: 3 tiedostoa voidaan jatkaa turvallisesti.");
     h.set_destination_looker([share, offer](const QString& destination) {
-        return share->answer(destination, {destination, false, true, false, offer});
+        return share->answer(destination, {false, true, false, offer});
     });
     h.restart();  // on the saved settings, the destination among them
     ASSERT_TRUE(process_until([&] { return share->asked(h.destination()); }, 5000));
@@ -119,9 +119,8 @@ TEST(DestinationButtons, AnAnswerForAFolderNoLongerNamedIsDropped) {
     const QString second = QDir(h.destination()).filePath(QStringLiteral("toka"));
     auto share = std::make_shared<SlowShare>();
     h.set_destination_looker([share, first](const QString& destination) {
-        if (destination == first)
-            return share->answer(destination, {destination, true, true, true});
-        return DestinationFindings{destination, true, false, false};
+        if (destination == first) return share->answer(destination, {true, true, true});
+        return DestinationFindings{true, false, false};
     });
 
     h.ui().destination->setText(first);

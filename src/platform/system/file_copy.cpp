@@ -6,9 +6,10 @@
 #ifdef _WIN32
 #include "platform/system/windows_api.h"
 #else
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #include <vector>
 #endif
 
@@ -35,8 +36,10 @@ std::error_code copy_to_new_file(const std::filesystem::path& source,
     return error;
 }
 
-std::error_code move_file_anywhere(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) return {};
+std::error_code move_file_anywhere(const std::filesystem::path& from,
+                                   const std::filesystem::path& to) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
+        return {};
     return last_error();
 }
 
@@ -44,14 +47,14 @@ std::error_code move_file_anywhere(const std::filesystem::path& from, const std:
 
 namespace {
 
-std::error_code copy_bytes(int in, int out) {
+std::error_code copy_bytes(int in, NativeFile& out) {
     // copy_file_range lets the kernel copy (and reflink) without a round trip
     // through user space; plain read/write where it is not supported.
     bool kernel_copy = true;
     std::vector<char> buffer;
     while (true) {
         if (kernel_copy) {
-            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            const ssize_t n = ::copy_file_range(in, nullptr, out.native(), nullptr, 1 << 30, 0);
             if (n > 0) continue;
             if (n == 0) return {};
             if (errno == EINTR) continue;
@@ -66,14 +69,9 @@ std::error_code copy_bytes(int in, int out) {
             if (errno == EINTR) continue;
             return last_error();
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
-            if (put < 0) {
-                if (errno == EINTR) continue;
-                return last_error();
-            }
-            done += put;
-        }
+        if (const std::error_code error =
+                out.write_all({buffer.data(), static_cast<std::size_t>(got)}))
+            return error;
     }
 }
 
@@ -81,7 +79,7 @@ std::error_code copy_into(int in, const struct stat& st, NativeFile& out, bool d
                           const std::filesystem::path& source, const std::filesystem::path& target,
                           std::filesystem::path& failed) {
     failed = source;  // a failing copy is named by the file the user knows
-    if (const std::error_code error = copy_bytes(in, out.native())) return error;
+    if (const std::error_code error = copy_bytes(in, out)) return error;
     failed = target;
     if (::fchmod(out.native(), st.st_mode & 07777) != 0) return last_error();
     const struct timespec times[2] = {st.st_atim, st.st_mtim};

@@ -1,0 +1,36 @@
+#include "planning/sha256_reading.h"
+
+#include <QByteArray>
+#include <cerrno>
+#include <stdexcept>
+
+#include "platform/filesystem_path.h"
+
+namespace arkistomo {
+
+FilePtr open_for_block_reading(const QString& path) {
+    errno = 0;
+#ifdef Q_OS_WIN
+    FilePtr file(_wfopen(to_fs_path(path).c_str(), L"rb"));
+#else
+    FilePtr file(std::fopen(to_fs_path(path).c_str(), "rb"));
+#endif
+    if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    return file;
+}
+
+Sha256Context new_sha256() {
+    Sha256Context ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 is not available");
+    return ctx;
+}
+
+QString finish_sha256(EVP_MD_CTX* ctx) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(ctx, digest, &length);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), length).toHex());
+}
+
+}  // namespace arkistomo
