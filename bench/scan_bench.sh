@@ -41,7 +41,6 @@ run_exiftool() { exiftool "${EXIFTOOL_ARGS[@]}" "$1" >/dev/null 2>&1 || [[ $? -e
 
 machine_line
 have exiftool && echo "exiftool: $(exiftool -ver)" || echo "exiftool: not installed (its columns are left out)"
-have ffprobe && echo "ffprobe: $(ffprobe -version | head -1 | cut -d' ' -f1-3)" || echo "ffprobe: not installed"
 echo
 
 rows=()

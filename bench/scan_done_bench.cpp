@@ -69,7 +69,6 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
 
     WindowServices services;
-    services.scan_environment.find_ffprobe = [] { return QString(); };
     // A settings file of its own: a measurement neither reads nor changes
     // the settings of the person running it.
     QTemporaryDir settings_folder;

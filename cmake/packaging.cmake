@@ -7,8 +7,7 @@
 
 include(GNUInstallDirs)
 
-set(ARKISTOMO_DOCUMENTS ${PROJECT_SOURCE_DIR}/resources/OHJE_Arkistomo.txt
-                        ${PROJECT_SOURCE_DIR}/resources/FFPROBE_ASENNUSOHJE.txt)
+set(ARKISTOMO_DOCUMENTS ${PROJECT_SOURCE_DIR}/resources/OHJE_Arkistomo.txt)
 
 if(WIN32)
   install(TARGETS arkistomo arkistomo-cli RUNTIME DESTINATION .)
@@ -46,7 +45,7 @@ set(CPACK_STRIP_FILES ON)
 # Qt's platform plugins are loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, xdg-utils, qt6-image-formats-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

@@ -63,12 +63,12 @@ struct ScanResult {
     int video_metadata_count = 0;
     int file_date_count = 0;
     int filename_date_count = 0;
+    int cloud_sidecar_count = 0;  ///< dated by a photo-cloud export's JSON file
+    int live_photo_count = 0;     ///< videos dated by their live photo
     int manual_date_count = 0;
     int uncertain_count = 0;
     int heic_total = 0;
     int heic_exif_count = 0;
-    bool ffprobe_available = false;
-    int videos_without_ffprobe = 0;
     std::int64_t total_bytes = 0;
     IssueCounts issue_counts;
 };

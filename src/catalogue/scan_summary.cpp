@@ -28,6 +28,18 @@ QString year_component(const QString& target, const QString& device_grouping) {
     return index < parts.size() ? parts[index] : QString();
 }
 
+// Dates from a photo-cloud export's files and from live photos, in the
+// order they rank, only when there are any:
+// " pilvipalvelun vientitiedosto: 3 | live-kuvan pari: 2 |".
+QString exported_date_counts(const ScanResult& r) {
+    QString text;
+    if (r.cloud_sidecar_count != 0)
+        text += QStringLiteral(" pilvipalvelun vientitiedosto: %1 |").arg(format_number(r.cloud_sidecar_count));
+    if (r.live_photo_count != 0)
+        text += QStringLiteral(" live-kuvan pari: %1 |").arg(format_number(r.live_photo_count));
+    return text;
+}
+
 }  // namespace
 
 QString target_year_span(const RecordList& records, const QString& device_grouping) {
@@ -43,23 +55,22 @@ QString target_year_span(const RecordList& records, const QString& device_groupi
     return sorted.first() + QChar(0x2013) + sorted.last();
 }
 
-QString build_scan_summary(const ScanResult& r, const QString& device_grouping) {
+QString build_scan_summary(const ScanResult& r, const QString& device_grouping,
+                           SummaryReader reader) {
     QStringList lines;
     lines << QStringLiteral("Löydetty: %1 tiedostoa (%2 kuvaa, %3 RAW-kuvaa, %4 XMP-oheistiedostoa, %5 videota). Arvioitu koko: %6.")
                  .arg(format_number(r.total_media), format_number(r.image_count), format_number(r.raw_count),
                       format_number(r.sidecar_count), format_number(r.video_count), format_bytes(r.total_bytes));
-    lines << QStringLiteral("Metatietopäivä: kuvat %1, videot %2 | tiedostonimi: %3 | tiedoston päiväys: %4 | käyttäjän korjaama: %5 | epävarma: %6 | ohitetaan: %7.")
+    lines << QStringLiteral("Metatietopäivä: kuvat %1, videot %2 |%3 tiedostonimi: %4 | tiedoston päiväys: %5 | käyttäjän korjaama: %6 | epävarma: %7 | ohitetaan: %8.")
                  .arg(format_number(r.exif_count), format_number(r.video_metadata_count),
-                      format_number(r.filename_date_count), format_number(r.file_date_count),
-                      format_number(r.manual_date_count), format_number(r.uncertain_count),
+                      exported_date_counts(r), format_number(r.filename_date_count),
+                      format_number(r.file_date_count), format_number(r.manual_date_count),
+                      format_number(r.uncertain_count),
                       format_number(static_cast<std::int64_t>(r.skipped_missing_date.size())));
     QSet<QString> folders;
     for (const auto& record : r.records) folders.insert(record->relative_target);
     lines << QStringLiteral("Kohdevuodet: %1. Kohdekansioita: %2.")
                  .arg(target_year_span(r.records, device_grouping), format_number(folders.size()));
-    if (r.video_count != 0 && !r.ffprobe_available)
-        lines << QStringLiteral("FFprobea ei löytynyt: %1 videon metatietopäivää ei voitu lukea. Avaa FFmpegin lataussivu ohjelman asetuksista, jos haluat yrittää lukea videoiden todelliset kuvausajat.")
-                     .arg(format_number(r.videos_without_ffprobe));
     if (r.heic_total != 0) {
         QString line = QStringLiteral("HEIC/HEIF: %1 tiedostoa; EXIF-päivä löytyi %2 tiedostosta.")
                            .arg(format_number(r.heic_total), format_number(r.heic_exif_count));
@@ -75,7 +86,12 @@ QString build_scan_summary(const ScanResult& r, const QString& device_grouping) 
     if (!r.issue_counts.empty()) {
         std::int64_t sum = 0;
         for (const auto& entry : r.issue_counts) sum += entry.second;
-        lines << QStringLiteral("Huomioita: %1. Avaa “Tarkista ongelmat” nähdäksesi ne.").arg(format_number(sum));
+        lines << (reader == SummaryReader::Window
+                      ? QStringLiteral("Huomioita: %1. Avaa “Tarkista ongelmat” nähdäksesi ne.")
+                      : QStringLiteral("Huomioita: %1. Tiedostokohtaiset huomiot ovat esikatselun "
+                                       "JSON-tiedostossa: arkistomo-cli preview LÄHDE KOHDE "
+                                       "--json TIEDOSTO."))
+                     .arg(format_number(sum));
     }
     return lines.join(QLatin1Char('\n'));
 }

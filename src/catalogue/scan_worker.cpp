@@ -3,11 +3,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <thread>
 
 #include "catalogue/capture_dates.h"
+#include "catalogue/cloud_sidecar.h"
 #include "catalogue/image_metadata.h"
 #include "catalogue/video_probe.h"
 #include "common/error_text.h"
@@ -23,6 +25,10 @@ namespace {
 // Thrown inside the worker to end it at the cancel flag.
 struct Cancelled {};
 
+// How far apart a live photo's photo and video may be dated and still be
+// one moment: any time zone's offset is less.
+constexpr std::int64_t LIVE_PHOTO_WINDOW_US = 24LL * 3600 * 1'000'000;
+
 class Scan {
 public:
     Scan(const ScanOptions& options, const std::atomic<bool>& cancel, const ScanEventSink& post,
@@ -32,10 +38,6 @@ public:
     std::shared_ptr<ScanResult> run() {
         collect();
         result_->total_media = static_cast<int>(paths_.size());
-        // Videos are read in-process, but only where ffprobe is installed:
-        // decided once per scan, as if it ran.
-        const QString ffprobe = environment_.find_ffprobe ? environment_.find_ffprobe() : get_ffprobe_path();
-        result_->ffprobe_available = !ffprobe.isEmpty();
         count_names();
         std::vector<MediaRecord> records = examine_all();
         pair_groups(records);
@@ -105,6 +107,7 @@ private:
             record.device_raw, path, options_.default_device, options_.device_aliases);
         record.device_name = device.device_name;
         record.device_source = device.device_source;
+        if (!record.capture_date && record.media_type != MEDIA_SIDECAR) read_cloud_sidecar(record);
         if (!record.capture_date && record.media_type != MEDIA_SIDECAR) {
             record.capture_date = get_filename_datetime(path);
             if (record.capture_date) record.date_source = DATE_SOURCE_FILENAME;
@@ -139,6 +142,16 @@ private:
             read_video(record);
     }
 
+    // A photo-cloud export's JSON file beside the media file: after the
+    // file's own metadata, before a date in its name.
+    void read_cloud_sidecar(MediaRecord& record) const {
+        const std::optional<LocalDateTime> date = sidecars_.date_for(record.source);
+        if (!date) return;
+        record.capture_date = date;
+        record.date_source = DATE_SOURCE_CLOUD_SIDECAR;
+        record.date_precision = PRECISION_DAY;
+    }
+
     static bool is_heic(const MediaRecord& record) {
         const QString ext = media_extension(record.source);
         return ext == QLatin1String(".heic") || ext == QLatin1String(".heif");
@@ -159,10 +172,6 @@ private:
     }
 
     void read_video(MediaRecord& record) const {
-        if (!result_->ffprobe_available) {
-            record.add_issue(ISSUE_FFPROBE_MISSING);
-            return;
-        }
         VideoMetadata meta = environment_.probe_video
                                  ? environment_.probe_video(record.source, cancel_)
                                  : get_video_metadata(record.source, FFPROBE_TIMEOUT, &cancel_);
@@ -190,18 +199,19 @@ private:
         } else if (record.media_type == MEDIA_VIDEO) {
             ++r.video_count;
             if (record.date_source == DATE_SOURCE_VIDEO) ++r.video_metadata_count;
-            if (record.has_issue(ISSUE_FFPROBE_MISSING)) ++r.videos_without_ffprobe;
         } else if (record.media_type == MEDIA_RAW) {
             ++r.raw_count;
         } else {
             ++r.sidecar_count;
         }
         if (record.date_source == DATE_SOURCE_FILENAME) ++r.filename_date_count;
+        if (record.date_source == DATE_SOURCE_CLOUD_SIDECAR) ++r.cloud_sidecar_count;
     }
 
-    // RAW and sidecar files take what their group's image knows; images
-    // never take anything from each other.
-    static void pair_groups(std::vector<MediaRecord>& records) {
+    // RAW and sidecar files take what their group's image knows, a live
+    // photo's video its photo's moment; images never take anything from
+    // each other.
+    void pair_groups(std::vector<MediaRecord>& records) {
         std::map<QString, std::vector<MediaRecord*>> groups;
         std::vector<QString> order;
         for (MediaRecord& record : records) {
@@ -210,7 +220,50 @@ private:
             if (members.empty()) order.push_back(record.group_key);
             members.push_back(&record);
         }
-        for (const QString& key : order) pair_group(groups[key]);
+        for (const QString& key : order) {
+            pair_group(groups[key]);
+            pair_live_photo(groups[key]);
+        }
+    }
+
+    // A phone's live photo is a photo and a short video of the same name.
+    // The photo's time is the local clock; the video's is often UTC read as
+    // a clock time, which would file the two under different days. When
+    // the two times are less than a day apart they are one moment, and the
+    // video follows its photo; further apart they are two recordings.
+    void pair_live_photo(const std::vector<MediaRecord*>& members) {
+        const MediaRecord* photo = nullptr;
+        for (const MediaRecord* m : members)
+            if (m->media_type == MEDIA_IMAGE && m->capture_date) {
+                photo = m;
+                break;
+            }
+        if (!photo) return;
+        for (MediaRecord* m : members) {
+            if (m->media_type != MEDIA_VIDEO || !m->capture_date) continue;
+            const std::int64_t apart_us =
+                std::abs(m->capture_date->epoch_us() - photo->capture_date->epoch_us());
+            if (apart_us >= LIVE_PHOTO_WINDOW_US) continue;
+            uncount_date_source(*m);
+            m->capture_date = photo->capture_date;
+            m->date_precision = photo->date_precision;
+            m->date_source = DATE_SOURCE_LIVE_PHOTO;
+            m->add_issue(ISSUE_LIVE_PHOTO_DATE);
+            if (photo->device_known()) {
+                m->device_name = photo->device_name;
+                m->device_source = DEVICE_SOURCE_PAIRED;
+            }
+            ++result_->live_photo_count;
+        }
+    }
+
+    // A video that takes its photo's date no longer counts under the
+    // source it was first dated from.
+    void uncount_date_source(const MediaRecord& video) {
+        ScanResult& r = *result_;
+        if (video.date_source == DATE_SOURCE_VIDEO) --r.video_metadata_count;
+        if (video.date_source == DATE_SOURCE_FILENAME) --r.filename_date_count;
+        if (video.date_source == DATE_SOURCE_CLOUD_SIDECAR) --r.cloud_sidecar_count;
     }
 
     static void pair_group(const std::vector<MediaRecord*>& members) {
@@ -292,6 +345,7 @@ private:
     std::shared_ptr<ScanResult> result_ = std::make_shared<ScanResult>();
     std::vector<QString> paths_;
     QHash<QString, int> name_counts_;
+    mutable CloudSidecars sidecars_;  // itself safe for the examining threads
 };
 
 }  // namespace

@@ -35,10 +35,9 @@ struct ScanOptions {
 using VideoProbe =
     std::function<VideoMetadata(const QString& path, const std::atomic<bool>& cancel)>;
 
-/// Where the scan finds ffprobe and how it probes a video; the window and
-/// tests may replace either. Empty members mean the real ones.
+/// How the scan reads a video; the window and tests may replace it. An
+/// empty member means the real reader, built into the program.
 struct ScanEnvironment {
-    std::function<QString()> find_ffprobe;
     VideoProbe probe_video;
 };
 

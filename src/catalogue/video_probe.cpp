@@ -1,16 +1,11 @@
 #include "catalogue/video_probe.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <mutex>
-
-#include "platform/filesystem_path.h"
-#include "platform/system/search_path.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -18,6 +13,7 @@ extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
+#include <libavutil/version.h>
 }
 
 namespace arkistomo {
@@ -158,9 +154,12 @@ bool ProbeLimits::reached() const {
     return (cancel && cancel->load()) || std::chrono::steady_clock::now() >= deadline;
 }
 
-QString get_ffprobe_path() {
-    const std::filesystem::path found = sys::find_program(std::filesystem::path("ffprobe").native());
-    return found.empty() ? QString() : QDir::toNativeSeparators(from_fs_path(found));
+QString video_reader_version() {
+    const unsigned version = avformat_version();
+    return QStringLiteral("%1.%2.%3")
+        .arg(AV_VERSION_MAJOR(version))
+        .arg(AV_VERSION_MINOR(version))
+        .arg(AV_VERSION_MICRO(version));
 }
 
 VideoMetadata read_video_metadata(QIODevice& device, const QString& name,

@@ -3,9 +3,7 @@
 // FFmpeg's libavformat in the calling thread. libavformat is the library
 // that ffprobe fronts, so the tag maps are those that ffprobe's
 // `-show_entries format_tags=…:stream_tags=…` would print, without a
-// process per video. Whether videos are probed at all is still decided by
-// finding the ffprobe program (the user installs it; the window and the
-// summary speak of it).
+// process per video and without anything installed beside the program.
 //
 // Nothing is shared between calls, so any thread may probe.
 
@@ -23,10 +21,10 @@ namespace arkistomo {
 /// share costs the scan at most about this much.
 inline constexpr std::chrono::milliseconds FFPROBE_TIMEOUT{20'000};
 
-/// Full path (native separators) of the program "ffprobe" on the executable
-/// search path, with the system's executable extensions on Windows; empty
-/// when it is not found.
-QString get_ffprobe_path();
+/// The version of libavformat that the program runs with ("61.7.100"), as
+/// the library itself reports it: on Windows the DLL beside the program may
+/// be another build than the headers it was compiled against.
+QString video_reader_version();
 
 /// When a read gives up: at its deadline, or as soon as `cancel` is set.
 /// Both are looked at before every read from the file and in libavformat's

@@ -30,6 +30,11 @@ inline const QString DATE_SOURCE_FILENAME = QStringLiteral("Päivämäärä tied
 inline const QString DATE_SOURCE_MANUAL = QStringLiteral("Käyttäjän asettama päivämäärä");
 inline const QString DATE_SOURCE_PAIRED =
     QStringLiteral("Paritettu RAW/JPG/XMP-tiedoston metatiedoista");
+/// The capture time of a photo-cloud export's JSON file beside the media file.
+inline const QString DATE_SOURCE_CLOUD_SIDECAR =
+    QStringLiteral("Pilvipalvelun vientitiedoston kuvausaika");
+/// A live photo's video dated by its photo.
+inline const QString DATE_SOURCE_LIVE_PHOTO = QStringLiteral("Paritettu live-kuvan valokuvasta");
 
 // Issue texts.
 inline const QString ISSUE_MISSING_DATE = QStringLiteral("Kuvausajankohta puuttuu");
@@ -37,14 +42,14 @@ inline const QString ISSUE_SUSPICIOUS_DATE = QStringLiteral("Epärealistinen pä
 inline const QString ISSUE_SMALL_IMAGE = QStringLiteral("Erittäin pieni kuva");
 inline const QString ISSUE_UNREADABLE_IMAGE = QStringLiteral("Kuva ei avaudu");
 inline const QString ISSUE_VIDEO_METADATA = QStringLiteral("Videon metatietoa ei löytynyt");
-inline const QString ISSUE_FFPROBE_MISSING =
-    QStringLiteral("FFprobe puuttuu: videon metatietopäivää ei voitu lukea");
 inline const QString ISSUE_DUPLICATE_NAME = QStringLiteral("Sama tiedostonimi lähteessä");
 inline const QString ISSUE_UNKNOWN_DEVICE = QStringLiteral("Laite tuntematon");
 inline const QString ISSUE_RAW_WITHOUT_PARTNER = QStringLiteral("RAW-kuva ilman JPG/HEIC-paria");
 inline const QString ISSUE_SIDECAR_ORPHAN = QStringLiteral("XMP-oheistiedosto ilman kuvaa");
 inline const QString ISSUE_PAIR_METADATA =
     QStringLiteral("Päiväys tai laite peritty RAW/JPG/XMP-parilta");
+inline const QString ISSUE_LIVE_PHOTO_DATE =
+    QStringLiteral("Päiväys peritty live-kuvan valokuvalta");
 /// A name whose bytes are not UTF-8 (Linux): the file is listed but never
 /// opened, since any text of its name would name another file or none.
 inline const QString ISSUE_UNUSABLE_NAME =
@@ -77,7 +82,6 @@ inline const QString REPORTS_FOLDER = QStringLiteral("Arkistomo_raportit");
 inline constexpr int PREVIEW_LIMIT = 1000;
 inline constexpr int THUMBNAIL_SIZE = 280;  // bounding box, both sides
 inline const QString HELP_FILE_NAME = QStringLiteral("OHJE_Arkistomo.txt");
-inline const QString FFPROBE_HELP_FILE_NAME = QStringLiteral("FFPROBE_ASENNUSOHJE.txt");
 inline const QString SETTINGS_FOLDER_NAME = QStringLiteral("Arkistomo");
 inline const QString SETTINGS_FILE_NAME = QStringLiteral("asetukset.json");
 inline const QString RUN_STATE_FILE_NAME = QStringLiteral("kesken_oleva_ajo.json");
@@ -86,8 +90,6 @@ inline constexpr int SIMILAR_IMAGE_LIMIT = 8000;
 inline constexpr int SIMILAR_IMAGE_MAX_DISTANCE = 8;
 inline const QString DEFAULT_EXCLUDED_FOLDERS = QStringLiteral(
     ".thumbnails; cache; Lightroom; WhatsApp Animated Gifs; Telegram Documents; Temp; Recycle Bin");
-/// The FFmpeg project's own download page.
-inline const QString FFMPEG_DOWNLOAD_URL = QStringLiteral("https://ffmpeg.org/download.html");
 /// Where the update check reads the newest version's facts.
 inline const QString DEFAULT_UPDATE_URL =
     QStringLiteral("https://paivitys.arkistomo.fi/arkistomo/paivitys.json");

@@ -24,7 +24,7 @@ nlohmann::ordered_json duplicates_json(const DuplicateResult& result) {
     for (const DuplicateGroup& group : result.groups) groups.push_back(text_list(group.paths));
     nlohmann::ordered_json document;
     document["groups"] = groups;
-    document["failures"] = text_list(result.failures);
+    document["failures"] = text_list(result.failures_with_paths);
     return document;
 }
 

@@ -1,5 +1,7 @@
 #include "cli/json_output.h"
 
+#include "common/error_text.h"
+
 #include <QDir>
 
 #include "cli/console.h"
@@ -7,12 +9,16 @@
 
 namespace arkistomo::cli {
 
+QString json_write_failed_text(const std::exception& error) {
+    return QStringLiteral("JSON-tiedostoa ei voitu kirjoittaa: %1").arg(error_text(error));
+}
+
 bool write_json_output(const QString& path, const nlohmann::ordered_json& document) {
     try {
         atomic_json_write(QDir::cleanPath(QDir::current().absoluteFilePath(path)), document);
         return true;
     } catch (const std::exception& error) {
-        print_err(QStringLiteral("JSON-tiedostoa ei voitu kirjoittaa: %1").arg(QString::fromUtf8(error.what())));
+        print_err(json_write_failed_text(error));
         return false;
     }
 }

@@ -14,6 +14,21 @@ namespace {
 using namespace arkistomo;
 using namespace arkistomo::cli;
 
+QString examples_text() {
+    return QStringLiteral(
+        "\n"
+        "Esimerkkejä:\n"
+        "  arkistomo-cli preview Muistikortti Kuva-arkisto --json suunnitelma.json\n"
+        "  arkistomo-cli sort Muistikortti Kuva-arkisto --mode copy --structure-policy year_month_day\n"
+        "  arkistomo-cli sort Muistikortti Kuva-arkisto --mode move --only-new --yes\n"
+        "  arkistomo-cli undo Kuva-arkisto\n"
+        "  arkistomo-cli resume Kuva-arkisto\n"
+        "  arkistomo-cli history Kuva-arkisto\n"
+        "  arkistomo-cli conflicts Muistikortti Kuva-arkisto --json ristiriidat.json\n"
+        "  arkistomo-cli duplicates Kuva-arkisto --json kaksoiskappaleet.json\n"
+        "  arkistomo-cli similar Muistikortti --json samankaltaiset.json\n");
+}
+
 QString usage_text() {
     return QStringLiteral(
                "Käyttö: arkistomo-cli KOMENTO [VALINNAT]\n"
@@ -36,7 +51,7 @@ QString usage_text() {
                "Poistumiskoodit: 0 valmis, 1 valmis virhein, 2 keskeytetty ennen alkua "
                "(virheellinen käyttö tai vastaus ei), 3 peruttu (Ctrl+C).\n"
                "\n") +
-           cli::options_help();
+           cli::options_help() + examples_text();
 }
 
 }  // namespace

@@ -4,23 +4,34 @@
 #include "cli/json_output.h"
 #include "cli/scan_runner.h"
 #include "cli/terminal.h"
+#include "transfer/json_stream.h"
 #include "transfer/record_json.h"
+
+#include <QDir>
 
 namespace arkistomo::cli {
 namespace {
 
-nlohmann::ordered_json records_json(const RecordList& records) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const auto& record : records) list.push_back(record_to_data(*record));
-    return list;
+void write_records(JsonObjectStream& stream, const std::string& key, const RecordList& records) {
+    stream.begin_array(key);
+    for (const auto& record : records) stream.element(record_to_data(*record));
+    stream.end_array();
 }
 
+// Record by record: the plan of a large library is never held as one JSON
+// tree.
 bool write_preview_json(const QString& path, const ScanResult& result, const QString& summary) {
-    nlohmann::ordered_json document;
-    document["summary"] = summary.toStdString();
-    document["records"] = records_json(result.records);
-    document["skipped_missing_date"] = records_json(result.skipped_missing_date);
-    return write_json_output(path, document);
+    try {
+        JsonObjectStream stream(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+        stream.member("summary", summary.toStdString());
+        write_records(stream, "records", result.records);
+        write_records(stream, "skipped_missing_date", result.skipped_missing_date);
+        stream.finish();
+        return true;
+    } catch (const std::exception& error) {
+        print_err(json_write_failed_text(error));
+        return false;
+    }
 }
 
 }  // namespace
@@ -30,7 +41,8 @@ int preview_command(const CommandLine& command) {
     const auto scan = validate_and_scan(
         command, QStringLiteral("Käyttö: arkistomo-cli preview LÄHDE KOHDE [valinnat] [--json TIEDOSTO]"), exit_code);
     if (!scan) return exit_code;
-    const QString summary = build_scan_summary(*scan->result, scan->options.device_grouping);
+    const QString summary = build_scan_summary(*scan->result, scan->options.device_grouping,
+                                               SummaryReader::CommandLine);
     print_out(summary);
     if (!command.json_path.isEmpty() && !write_preview_json(command.json_path, *scan->result, summary))
         return EXIT_FAILURES;

@@ -7,13 +7,15 @@
 #include <string>
 #include <system_error>
 
+#include "common/os_error_text.h"
+
 namespace arkistomo {
 
-/// The text of a failure for the user: the operating system's own message
-/// for a system error, otherwise the exception's text.
+/// The text of a failure for the user: a Finnish reason with the operating
+/// system's own message for a system error, otherwise the exception's text.
 inline QString error_text(const std::exception& error) {
     if (const auto* system = dynamic_cast<const std::system_error*>(&error))
-        return QString::fromLocal8Bit(system->code().message().c_str());
+        return os_error_text(system->code());
     return QString::fromUtf8(error.what());
 }
 

@@ -1,5 +1,6 @@
 #include "platform/file_times.h"
 
+#include "common/os_error_text.h"
 #include "platform/filesystem_path.h"
 #include "platform/system/file_stat.h"
 
@@ -7,7 +8,7 @@ namespace arkistomo {
 namespace {
 
 void set_error(QString* error, const std::error_code& code) {
-    if (error) *error = QString::fromLocal8Bit(code.message().c_str());
+    if (error) *error = os_error_text(code);
 }
 
 }  // namespace

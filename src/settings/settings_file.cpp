@@ -9,6 +9,7 @@
 
 #include "catalogue/vocabulary.h"
 #include "common/casefold.h"
+#include "common/os_error_text.h"
 #include "platform/durable_file.h"
 #include "platform/filesystem_path.h"
 #include "platform/system/user_folders.h"
@@ -67,7 +68,7 @@ QString create_settings_folder(const QString& settings_path) {
     std::filesystem::create_directories(folder, error);
     if (!error && !std::filesystem::is_directory(folder, error))
         error = std::make_error_code(std::errc::not_a_directory);
-    return error ? QString::fromStdString(error.message()) : QString();
+    return error ? os_error_text(error) : QString();
 }
 
 DeviceAliases device_aliases_from_json(const json& stored) {

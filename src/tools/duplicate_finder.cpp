@@ -153,6 +153,7 @@ void search(const std::vector<MediaRecord>& records, const QString& destination,
                 keyed[*it].paths << path;
             } else {
                 result->failures << QFileInfo(path).fileName() + QStringLiteral(": ") + read.error;
+                result->failures_with_paths << path + QStringLiteral(": ") + read.error;
                 failures.push_back({path, read.error});
             }
             ++result->scanned;

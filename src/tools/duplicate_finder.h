@@ -32,6 +32,7 @@ struct DuplicateResult {
     std::vector<DuplicateGroup> groups;
     int scanned = 0;       ///< files hashed or failed
     QStringList failures;  ///< "{file name}: {reason}"
+    QStringList failures_with_paths;  ///< the same as "{full path}: {reason}", for scripts
     bool cancelled = false;
     std::optional<QString> report_path;
 

@@ -17,8 +17,8 @@ QString error_report_text(const ErrorReportFacts& f) {
         QStringLiteral("Aika: %1").arg(f.now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))),
         QStringLiteral("Windows / käyttöjärjestelmä: %1").arg(f.system),
         f.runtime,
-        QStringLiteral("FFprobe löytyi: %1")
-            .arg(f.ffprobe_found ? QStringLiteral("kyllä") : QStringLiteral("ei")),
+        QStringLiteral("Videoiden lukija: ohjelmaan sisältyvä libavformat %1")
+            .arg(f.video_reader_version),
         QStringLiteral("Valitut mediatyypit: %1").arg(types.join(QStringLiteral(", "))),
         QStringLiteral("Ohitetut kansiot: %1").arg(f.excluded_folders),
         QString(),

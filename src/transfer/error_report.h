@@ -12,7 +12,7 @@ struct ErrorReportFacts {
     QDateTime now;
     QString system;         ///< the operating system's name, release and version
     QString runtime;        ///< what the program runs on, with its version
-    bool ffprobe_found = false;
+    QString video_reader_version;  ///< libavformat's version, as it runs
     QStringList media_types;  ///< the media types whose check box is on
     QString excluded_folders;  ///< as typed
     QStringList last_errors;   ///< failure lines of the last recorded run

@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "common/os_error_text.h"
 #include "planning/file_hash.h"
 #include "platform/file_times.h"
 
@@ -18,7 +19,7 @@ VerificationResult compare_digests(const QString& source, const QString& target)
         return equal ? VerificationResult{true, VERIFY_DIGEST_MATCHES}
                      : VerificationResult{false, VERIFY_DIGEST_DIFFERS};
     } catch (const std::system_error& e) {
-        return {false, VERIFY_HASH_FAILED.arg(QString::fromStdString(e.code().message()))};
+        return {false, VERIFY_HASH_FAILED.arg(os_error_text(e.code()))};
     } catch (const std::exception& e) {
         return {false, VERIFY_HASH_FAILED.arg(QString::fromLocal8Bit(e.what()))};
     }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/os_error_text.h"
+
 #ifdef Q_OS_WIN
 #include "platform/system/shell_open.h"
 #else
@@ -41,7 +43,7 @@ QString make_folder(const QString& path) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path.toStdU16String()), error);
     if (!error) return QString();
-    return QString::fromLocal8Bit(error.message().c_str());
+    return os_error_text(error);
 }
 
 }  // namespace arkistomo

@@ -40,7 +40,6 @@ PhotoSorterApp::PhotoSorterApp(WindowServices services, QWidget* parent)
     bind_destination_buttons();
     bind_preview_invalidation();
     load_saved_settings();
-    refresh_ffprobe_status();
 
     poll_timer_.setSingleShot(true);
     connect(&poll_timer_, &QTimer::timeout, this, &PhotoSorterApp::poll_events);

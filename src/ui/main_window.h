@@ -47,7 +47,7 @@ class ProblemsWindow;
 /// the real one. Tests replace them.
 struct WindowServices {
     std::shared_ptr<Dialogs> dialogs;
-    /// Where scans and the ffprobe strip find ffprobe.
+    /// How scans read videos.
     ScanEnvironment scan_environment;
     /// Opens a path with the desktop; gives "" or the failure's description.
     std::function<QString(const QString& path)> open_path;
@@ -102,10 +102,8 @@ public:
     void show_about();
     void show_context_help(const QString& topic);
     void show_general_help();
-    void show_ffprobe_help();
     void show_help_document(const QString& file_name, const QString& title);
     void open_help_file(const QString& path);
-    void open_ffmpeg_download();
     void check_for_updates();
     void create_error_report();
 
@@ -175,13 +173,6 @@ public:
     void apply_manual_changes(const RecordList& chosen, const RecordCorrection& correction);
     bool refuse_correction(const std::shared_ptr<ScanResult>& opened_for);
 
-    // The ffprobe strip and the video notice.
-    void refresh_ffprobe_status();
-    /// Where ffprobe is on the search path now ("" when it is not).
-    QString look_up_ffprobe() const;
-    void update_ffprobe_visibility();
-    void dismiss_video_notice();
-
     // State read by tests and by the windows of the review tools.
     const MainWindowWidgets& widgets() const { return ui_; }
     bool busy() const { return busy_; }
@@ -197,7 +188,6 @@ public:
     const std::shared_ptr<WorkerEventQueue>& events() const { return events_; }
     const std::shared_ptr<ToolEventQueue>& tool_events() const { return tool_events_; }
     const std::shared_ptr<std::atomic<bool>>& cancel_event() const { return cancel_event_; }
-    const std::optional<QString>& ffprobe_path() const { return ffprobe_path_; }
     const DeviceAliases& device_aliases() const { return settings_.device_aliases(); }
     SettingsStore& settings() { return settings_; }
     bool settings_save_pending() const { return settings_save_timer_.isActive(); }
@@ -229,13 +219,11 @@ private:
     QWidget* build_advanced_group();
     void add_policy_line(QGridLayout* grid, int row, const QString& caption, QComboBox*& combo,
                          QLabel*& hint, const char* name);
-    QWidget* build_ffprobe_strip();
     QWidget* build_filter_group();
     QWidget* build_action_row();
     QWidget* build_utilities_group();
     QWidget* build_profile_block();
     QWidget* build_review_area();
-    QWidget* build_video_notice();
     QWidget* build_split_pane();
     QWidget* build_selected_panel();
     void collect_config_widgets();
@@ -351,7 +339,6 @@ private:
     double progress_ = 0.0;
 
     std::optional<QString> last_html_report_;
-    std::optional<QString> ffprobe_path_;
     QString update_url_ = DEFAULT_UPDATE_URL;
     SettingsStore settings_;
     QTimer settings_save_timer_;

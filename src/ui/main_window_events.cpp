@@ -86,7 +86,6 @@ void PhotoSorterApp::accept_scan_result(const std::shared_ptr<ScanResult>& resul
 
     set_busy(false);
     set_workflow_step(2);
-    update_ffprobe_visibility();
     update_review_panel();
     update_health_status();
 }

@@ -1,5 +1,5 @@
-// The two groups that start hidden: the advanced settings (with the ffprobe
-// strip and the file filter) and the utilities; and the list of controls
+// The two groups that start hidden: the advanced settings (with the file
+// filter) and the utilities; and the list of controls
 // that a running operation disables.
 
 #include <QCheckBox>
@@ -55,8 +55,7 @@ QWidget* PhotoSorterApp::build_advanced_group() {
                     "rename");
     add_policy_line(grid, 5, QStringLiteral("Kopioinnin varmennus:"), ui_.verify, ui_.verify_hint,
                     "verify");
-    grid->addWidget(build_ffprobe_strip(), 6, 0, 1, 4);
-    grid->addWidget(build_filter_group(), 7, 0, 1, 4);
+    grid->addWidget(build_filter_group(), 6, 0, 1, 4);
     return ui_.advanced;
 }
 
@@ -76,30 +75,6 @@ void PhotoSorterApp::add_policy_line(QGridLayout* grid, int row, const QString& 
     grid->addWidget(make_label(caption), row, 0);
     grid->addWidget(combo, row, 1, Qt::AlignLeft);
     grid->addWidget(hint, row, 2, 1, 2);
-}
-
-QWidget* PhotoSorterApp::build_ffprobe_strip() {
-    ui_.ffprobe_strip = new QWidget;
-    ui_.ffprobe_strip->setObjectName(QStringLiteral("ffprobe_strip"));
-    // The strip comes and goes with every scan; its line keeps its room so
-    // the rows below it, the action row among them, never move.
-    QSizePolicy policy = ui_.ffprobe_strip->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    ui_.ffprobe_strip->setSizePolicy(policy);
-    auto* layout = row_layout(ui_.ffprobe_strip, 7);
-    ui_.ffprobe_status = make_wrapping_label(QString(), role::MUTED, "ffprobe_status_label");
-    ui_.ffprobe_status->setMaximumWidth(560);
-    ui_.ffprobe_recheck =
-        make_button(QStringLiteral("Tarkista uudelleen"), "ffprobe_recheck_button");
-    ui_.ffprobe_help = make_button(QStringLiteral("FFprobe-asennusohje"), "ffprobe_help_button");
-    ui_.ffmpeg_download =
-        make_button(QStringLiteral("Avaa FFmpegin lataussivu"), "ffmpeg_download_button");
-    layout->addWidget(ui_.ffprobe_status, 1);
-    layout->addStretch(1);
-    layout->addWidget(ui_.ffprobe_recheck);
-    layout->addWidget(ui_.ffprobe_help);
-    layout->addWidget(ui_.ffmpeg_download);
-    return ui_.ffprobe_strip;
 }
 
 QWidget* PhotoSorterApp::build_filter_group() {

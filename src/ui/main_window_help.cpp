@@ -1,5 +1,4 @@
-// Which control calls what, the context help behind the "?" buttons, and
-// the ffprobe strip with the video notice.
+// Which control calls what, and the context help behind the "?" buttons.
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +8,6 @@
 #include <QUrl>
 #include <array>
 
-#include "catalogue/formatting.h"
-#include "catalogue/video_probe.h"
 #include "catalogue/vocabulary.h"
 #include "ui/help_window.h"
 #include "ui/main_window.h"
@@ -63,15 +60,10 @@ void PhotoSorterApp::connect_controls() {
     on_click(ui_.conflicts, &PhotoSorterApp::check_target_conflicts);
     on_click(ui_.duplicates, &PhotoSorterApp::find_duplicates);
     on_click(ui_.similar, &PhotoSorterApp::find_similar_images);
-    on_click(ui_.ffprobe_recheck, &PhotoSorterApp::refresh_ffprobe_status);
     on_click(ui_.header_help, &PhotoSorterApp::show_general_help);
     on_click(ui_.utilities_help, &PhotoSorterApp::show_general_help);
-    on_click(ui_.ffprobe_help, &PhotoSorterApp::show_ffprobe_help);
-    on_click(ui_.video_help, &PhotoSorterApp::show_ffprobe_help);
-    on_click(ui_.ffmpeg_download, &PhotoSorterApp::open_ffmpeg_download);
     on_click(ui_.update_check, &PhotoSorterApp::check_for_updates);
     on_click(ui_.error_report, &PhotoSorterApp::create_error_report);
-    on_click(ui_.video_continue, &PhotoSorterApp::dismiss_video_notice);
     on_click(ui_.open_source, &PhotoSorterApp::open_selected_source);
     on_click(ui_.open_target, &PhotoSorterApp::open_selected_target);
     on_click(ui_.run, &PhotoSorterApp::run_sorting);
@@ -111,10 +103,6 @@ void PhotoSorterApp::show_general_help() {
     show_help_document(HELP_FILE_NAME, QStringLiteral("Arkistomon ohje"));
 }
 
-void PhotoSorterApp::show_ffprobe_help() {
-    show_help_document(FFPROBE_HELP_FILE_NAME, QStringLiteral("FFprobe-asennusohje"));
-}
-
 void PhotoSorterApp::show_help_document(const QString& file_name, const QString& title) {
     const QString path = QDir::toNativeSeparators(QDir(data_folder_).filePath(file_name));
     QFile file(path);
@@ -138,61 +126,6 @@ void PhotoSorterApp::open_help_file(const QString& path) {
     const QString error = open_path_(target);
     if (!error.isEmpty())
         dialogs_->error(QStringLiteral("Ohjetiedoston avaaminen epäonnistui:\n%1").arg(error));
-}
-
-void PhotoSorterApp::open_ffmpeg_download() {
-    open_path(FFMPEG_DOWNLOAD_URL);
-    set_status(QStringLiteral("FFmpegin virallinen lataussivu avattiin selaimeen. Avaa "
-                              "tarvittaessa FFprobe-asennusohje ohjelman painikkeesta."));
-}
-
-QString PhotoSorterApp::look_up_ffprobe() const {
-    return scan_environment_.find_ffprobe ? scan_environment_.find_ffprobe() : get_ffprobe_path();
-}
-
-void PhotoSorterApp::refresh_ffprobe_status() {
-    const QString found = look_up_ffprobe();
-    ffprobe_path_ = found.isEmpty() ? std::nullopt : std::optional<QString>(found);
-    if (ffprobe_path_) {
-        ui_.ffprobe_status->setText(
-            QStringLiteral("FFprobe löytyi – videoiden metatietopäivää voidaan yrittää lukea."));
-    } else {
-        ui_.ffprobe_status->setText(
-            QStringLiteral("FFprobe puuttuu – kuvat toimivat normaalisti, mutta videoiden "
-                           "päivämäärä voi jäädä epävarmaksi."));
-    }
-    ui_.ffmpeg_download->setEnabled(!ffprobe_path_);
-    update_ffprobe_visibility();
-}
-
-void PhotoSorterApp::update_ffprobe_visibility() {
-    if (!scan_result_ || scan_result_->video_count == 0) {
-        ui_.ffprobe_strip->setVisible(false);
-        ui_.video_notice->setVisible(false);
-        return;
-    }
-    ui_.ffprobe_strip->setVisible(true);
-    const QString count = format_number(scan_result_->video_count);
-    if (ffprobe_path_) {
-        ui_.video_notice_text->setText(
-            QStringLiteral("Videoita löytyi: %1. FFprobe löytyi, joten videoiden metatietopäivää "
-                           "voidaan hyödyntää.")
-                .arg(count));
-    } else {
-        ui_.video_notice_text->setText(QStringLiteral("Videoita löytyi: %1. FFprobe puuttuu, joten "
-                                                      "joidenkin videoiden kuvauspäivä voi jäädä "
-                                                      "epävarmaksi.")
-                                           .arg(count));
-    }
-    ui_.video_continue->setEnabled(!ffprobe_path_);
-    ui_.video_help->setEnabled(!ffprobe_path_);
-    ui_.video_notice->setVisible(true);
-}
-
-void PhotoSorterApp::dismiss_video_notice() {
-    ui_.video_notice->setVisible(false);
-    set_status(QStringLiteral(
-        "Jatketaan ilman FFprobea. Videoiden metatietopäivä voi jäädä epävarmaksi."));
 }
 
 }  // namespace arkistomo

@@ -49,7 +49,7 @@ void PhotoSorterApp::build_ui() {
     body->setSpacing(8);  // hidden rows take no room and no spacing
     const std::initializer_list<QWidget*> rows = {
         build_steps(),           build_folder_group(), build_advanced_group(), build_action_row(),
-        build_utilities_group(), build_review_area(),  build_video_notice()};
+        build_utilities_group(), build_review_area()};
     for (QWidget* row : rows) {
         row->setSizePolicy(row->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
         body->addWidget(row);
@@ -69,7 +69,6 @@ void PhotoSorterApp::build_ui() {
     set_workflow_step(1);
     set_advanced_visible(false);
     set_utilities_visible(false);
-    update_ffprobe_visibility();
 }
 
 QWidget* PhotoSorterApp::build_header() {
@@ -243,23 +242,6 @@ QWidget* PhotoSorterApp::build_review_area() {
     column->addSpacing(7);
     column->addWidget(ui_.progress);
     return area;
-}
-
-QWidget* PhotoSorterApp::build_video_notice() {
-    // Its text wraps: the strip asks for the height of the lines it has at
-    // its width, not for two lines at a guessed narrow one.
-    ui_.video_notice = new WrappingColumn;
-    ui_.video_notice->setObjectName(QStringLiteral("video_notice_strip"));
-    auto* layout = row_layout(ui_.video_notice, 7);
-    ui_.video_notice_text =
-        make_wrapping_label(QString(), role::VIDEO_NOTICE, "video_notice_label");
-    ui_.video_notice_text->setMaximumWidth(980);
-    ui_.video_continue = make_button(QStringLiteral("Jatka silti"), "video_continue_button");
-    ui_.video_help = make_button(QStringLiteral("Näytä asennusohje"), "video_help_button");
-    layout->addWidget(ui_.video_notice_text, 1);
-    layout->addWidget(ui_.video_continue);
-    layout->addWidget(ui_.video_help);
-    return ui_.video_notice;
 }
 
 QWidget* PhotoSorterApp::build_split_pane() {

@@ -57,11 +57,15 @@ void PhotoSorterApp::refresh_scan_statistics() {
         if (!record->capture_date) ++result.uncertain_count;
     result.manual_date_count = 0;
     result.filename_date_count = 0;
+    result.cloud_sidecar_count = 0;
+    result.live_photo_count = 0;
     result.issue_counts.clear();
     for (const RecordList* list : {&records_, &skipped_missing_date_}) {
         for (const RecordPtr& record : *list) {
             if (record->date_source == DATE_SOURCE_MANUAL) ++result.manual_date_count;
             if (record->date_source == DATE_SOURCE_FILENAME) ++result.filename_date_count;
+            if (record->date_source == DATE_SOURCE_CLOUD_SIDECAR) ++result.cloud_sidecar_count;
+            if (record->date_source == DATE_SOURCE_LIVE_PHOTO) ++result.live_photo_count;
             // Each distinct issue counts once per record.
             QSet<QString> seen;
             for (const QString& issue : record->issues) {

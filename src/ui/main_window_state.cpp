@@ -149,7 +149,6 @@ void PhotoSorterApp::invalidate_preview(const QString& message) {
     set_summary(QStringLiteral("Esikatselu ei ole enää voimassa."));
     set_status(message);
     set_workflow_step(1);
-    update_ffprobe_visibility();
     update_health_status();
 }
 

@@ -60,11 +60,6 @@ struct MainWindowWidgets {
     QLabel* duplicate_hint = nullptr;        // "duplicate_hint"
     QLabel* rename_hint = nullptr;           // "rename_hint"
     QLabel* verify_hint = nullptr;           // "verify_hint"
-    QWidget* ffprobe_strip = nullptr;        // "ffprobe_strip"
-    QLabel* ffprobe_status = nullptr;        // "ffprobe_status_label"
-    QPushButton* ffprobe_recheck = nullptr;  // "ffprobe_recheck_button"
-    QPushButton* ffprobe_help = nullptr;     // "ffprobe_help_button"
-    QPushButton* ffmpeg_download = nullptr;  // "ffmpeg_download_button"
     QCheckBox* include_images = nullptr;     // "include_images_check"
     QCheckBox* include_raw = nullptr;        // "include_raw_check"
     QCheckBox* include_videos = nullptr;     // "include_videos_check"
@@ -104,12 +99,6 @@ struct MainWindowWidgets {
     QLabel* status = nullptr;          // "status_label"
     QLabel* summary = nullptr;         // "summary_label"
     QProgressBar* progress = nullptr;  // "progress_bar"
-
-    // Video notice strip.
-    QWidget* video_notice = nullptr;        // "video_notice_strip"
-    QLabel* video_notice_text = nullptr;    // "video_notice_label"
-    QPushButton* video_continue = nullptr;  // "video_continue_button"
-    QPushButton* video_help = nullptr;      // "video_help_button"
 
     // Split pane.
     QSplitter* split = nullptr;          // "preview_split"

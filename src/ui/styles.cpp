@@ -28,7 +28,6 @@ QLabel[role="step_active"] { background: #1e7a8a; color: #ffffff; font-weight: b
 QLabel[role="step_done"] { background: #d9f2e3; color: #185637; font-weight: bold; padding: 7px 12px; }
 QLabel[role="step_idle"] { background: #dce7eb; color: #526773; font-weight: bold; padding: 7px 12px; }
 QLabel[role="review_card"] { background: #ffffff; color: #17313d; padding: 9px 12px; }
-QLabel[role="video_notice"] { background: #fff1cc; color: #795100; font-weight: bold; padding: 7px 10px; }
 QCheckBox, QRadioButton { color: #1d2b36; font-size: 9pt; }
 QCheckBox:disabled, QRadioButton:disabled, QLabel:disabled { color: #9aa9b0; }
 QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { background: #e6edf0; border: 1px solid #c9d7dc; }

@@ -26,7 +26,6 @@ inline constexpr const char* STEP_ACTIVE = "step_active";
 inline constexpr const char* STEP_DONE = "step_done";
 inline constexpr const char* STEP_IDLE = "step_idle";
 inline constexpr const char* REVIEW_CARD = "review_card";
-inline constexpr const char* VIDEO_NOTICE = "video_notice";
 inline constexpr const char* HELP_BUTTON = "help_button";
 inline constexpr const char* ACCENT = "accent";
 inline constexpr const char* PRIMARY = "primary";

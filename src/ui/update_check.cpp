@@ -55,6 +55,12 @@ UpdateDone fetch_update_document(const QString& url) {
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec();
     reply->deleteLater();
+    // The transfer time-out ends the request as a cancel would, and Qt then
+    // says "operation cancelled", although nobody cancelled anything.
+    if (reply->error() == QNetworkReply::OperationCanceledError ||
+        reply->error() == QNetworkReply::TimeoutError)
+        return failure(QStringLiteral("Päivityspalvelin ei vastannut %1 sekunnin kuluessa")
+                           .arg(TIMEOUT_MS / 1000));
     if (reply->error() != QNetworkReply::NoError) return failure(reply->errorString());
     const QByteArray body = reply->readAll();
     // The parser rejects bytes that are not UTF-8 as well as broken JSON.

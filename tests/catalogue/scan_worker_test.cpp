@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -48,7 +49,6 @@ protected:
     QString source = tmp.file("lahde");
     ScanOptions options;
     std::atomic<bool> cancel{false};
-    ScanEnvironment no_ffprobe{[] { return QString(); }};
 
     void SetUp() override {
         QDir().mkpath(source);
@@ -61,7 +61,7 @@ protected:
         scan_worker(options, PreviewSignature{"sig"}, cancel, std::ref(recorder), env);
         return recorder;
     }
-    Recorder scan() { return scan(no_ffprobe); }
+    Recorder scan() { return scan(ScanEnvironment{}); }
     static const MediaRecord& find(const ScanResult& r, const QString& name) {
         for (const RecordList* list : {&r.records, &r.skipped_missing_date})
             for (const auto& rec : *list)
@@ -202,7 +202,7 @@ TEST_F(ScanWorker, CancelDuringCollectionOrExaminationPostsOnlyCancelled) {
     late.on_event = [&](const ScanEvent& e) {
         if (std::holds_alternative<ScanProgress>(e)) cancel = true;
     };
-    scan_worker(options, {}, cancel, std::ref(late), no_ffprobe);
+    scan_worker(options, {}, cancel, std::ref(late));
     EXPECT_TRUE(std::holds_alternative<ScanCancelled>(late.events.back()));
     EXPECT_FALSE(late.result());
 }
@@ -217,8 +217,7 @@ TEST_F(ScanWorker, CancelEndsPromptlyWhileProbesHang) {
     }
     std::atomic<int> started{0};
     std::atomic<int> started_after_cancel{0};
-    ScanEnvironment hanging{[] { return QString("ffprobe"); },
-                            [&](const QString&, const std::atomic<bool>& stop) {
+    ScanEnvironment hanging{[&](const QString&, const std::atomic<bool>& stop) {
                                 ++started;
                                 if (stop) ++started_after_cancel;
                                 for (int i = 0; i < 6000 && !stop; ++i)
@@ -244,24 +243,36 @@ TEST_F(ScanWorker, CancelEndsPromptlyWhileProbesHang) {
     EXPECT_LE(started_after_cancel.load(), 8);
 }
 
-// Where ffprobe is found, videos are read in-process as it would read them;
-// the program itself is never run (here it does not even exist).
-TEST_F(ScanWorker, VideosAreReadInProcessWhereFfprobeIsFound) {
+// Videos are read by the program itself: nothing on the search path is
+// looked for, so a computer without FFmpeg dates them all the same.
+TEST_F(ScanWorker, VideosAreDatedWithAnEmptySearchPath) {
     if (!test::have_program("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
     ASSERT_TRUE(test::make_video(
         src("VID_0001.mp4"), {"-metadata", "creation_time=2024-06-23T11:28:55Z", "-metadata",
                               "com.android.manufacturer=Google", "-metadata",
                               "com.android.model=Pixel 7 Pro", "-movflags", "use_metadata_tags"}));
+    ASSERT_TRUE(test::make_video(
+        src("IMG_0002.MOV"),
+        {"-metadata", "com.apple.quicktime.creationdate=2024-06-24T14:28:55+0300", "-metadata",
+         "com.apple.quicktime.make=Apple", "-metadata", "com.apple.quicktime.model=iPhone 15 Pro",
+         "-movflags", "use_metadata_tags"}));
+    ASSERT_TRUE(test::make_video(src("loma.mkv"),
+                                 {"-metadata", "creation_time=2024-06-25T08:00:00Z"}));
     write_file(src("rikki.mp4"), "ei videota");
-    auto result = scan(ScanEnvironment{[] { return QString("/ei/ole/ffprobe"); }}).result();
+    const test::EnvironmentScope empty_path("PATH", "");
+    auto result = scan().result();
     ASSERT_TRUE(result);
-    EXPECT_TRUE(result->ffprobe_available);
-    const MediaRecord& video = find(*result, "VID_0001.mp4");
-    EXPECT_EQ(video.capture_date, LocalDateTime::from_parts(2024, 6, 23, 11, 28, 55));
-    EXPECT_EQ(video.date_source, DATE_SOURCE_VIDEO);
-    EXPECT_EQ(video.device_name, "Google Pixel 7 Pro");
+    const MediaRecord& mp4 = find(*result, "VID_0001.mp4");
+    EXPECT_EQ(mp4.capture_date, LocalDateTime::from_parts(2024, 6, 23, 11, 28, 55));
+    EXPECT_EQ(mp4.date_source, DATE_SOURCE_VIDEO);
+    EXPECT_EQ(mp4.device_name, "Google Pixel 7 Pro");
+    const MediaRecord& mov = find(*result, "IMG_0002.MOV");
+    EXPECT_EQ(mov.capture_date, LocalDateTime::from_parts(2024, 6, 24, 14, 28, 55));
+    EXPECT_EQ(mov.device_name, "Apple iPhone 15 Pro");
+    EXPECT_EQ(find(*result, "loma.mkv").capture_date,
+              LocalDateTime::from_parts(2024, 6, 25, 8, 0, 0));
     EXPECT_TRUE(find(*result, "rikki.mp4").has_issue(ISSUE_VIDEO_METADATA));
-    EXPECT_EQ(result->video_metadata_count, 1);
+    EXPECT_EQ(result->video_metadata_count, 3);
 }
 
 TEST_F(ScanWorker, EmptySourceGivesTheShortSummary) {
@@ -274,16 +285,125 @@ TEST_F(ScanWorker, EmptySourceGivesTheShortSummary) {
                   "Kohdevuodet: ei päivättyjä kohdevuosia. Kohdekansioita: 0."));
 }
 
-TEST_F(ScanWorker, VideosWithoutFfprobeAreMarkedAndSummarised) {
+// A video whose own metadata cannot be read falls back as any undated file
+// does, and nothing tells the user to install anything.
+TEST_F(ScanWorker, UnreadableVideosFallBackWithoutMentioningAnInstall) {
     write_file(src("VID_20240623_142855.mp4"), "not a video");
     auto result = scan().result();
     ASSERT_TRUE(result);
     const MediaRecord& video = find(*result, "VID_20240623_142855.mp4");
-    EXPECT_TRUE(video.has_issue(ISSUE_FFPROBE_MISSING));
+    EXPECT_TRUE(video.has_issue(ISSUE_VIDEO_METADATA));
     EXPECT_EQ(video.date_source, DATE_SOURCE_FILENAME);
-    EXPECT_FALSE(result->ffprobe_available);
+    const QString summary = build_scan_summary(*result);
+    EXPECT_FALSE(summary.contains("FFprobe", Qt::CaseInsensitive)) << summary.toStdString();
+    EXPECT_FALSE(summary.contains("FFmpeg", Qt::CaseInsensitive)) << summary.toStdString();
+}
+
+// The time a JSON file says in the computer's local time, as Qt reads it.
+std::optional<LocalDateTime> local_time(qint64 seconds) {
+    const QDateTime t = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
+    return LocalDateTime::from_parts(t.date().year(), t.date().month(), t.date().day(),
+                                     t.time().hour(), t.time().minute(), t.time().second());
+}
+
+QByteArray sidecar_json(qint64 seconds) {
+    return QByteArray(R"({"title": "x", "photoTakenTime": {"timestamp": ")") +
+           QByteArray::number(seconds) + R"(", "formatted": "x"}})";
+}
+
+// A photo-cloud export: files without dates of their own, each beside the
+// export's JSON file, named by the export's rules. The JSON files are not
+// media; a date of the file's own, or a broken JSON file, keeps what the
+// file would get without one.
+TEST_F(ScanWorker, ExportedFilesTakeTheirSidecarsTime) {
+    const QString long_name = QStringLiteral("Screenshot_20190101-101010_WhatsApp_kuvakaappaus.png");
+    make_jpeg(src("IMG_1234.JPG"));
+    write_file(src("IMG_1234.JPG.json"), sidecar_json(1625140800));
+    make_jpeg(src("IMG_1234(1).JPG"));
+    write_file(src("IMG_1234.JPG(1).json"), sidecar_json(1625227200));
+    test::make_png(src(long_name));
+    write_file(src(long_name.left(41) + ".json"), sidecar_json(1609502400));
+    make_jpeg(src("IMG_5678.JPG"));
+    write_file(src("IMG_5678.JPG.supplemental-metadata.json"), sidecar_json(1600000000));
+    make_jpeg(src("IMG_9999.JPG"));
+    write_file(src("IMG_9999.JPG.json"), "{\"photoTakenTime\": ");
+    write_file(src("VID_0001.mp4"), "not a video");
+    write_file(src("VID_0001.mp4.json"), sidecar_json(1590000000));
+    make_jpeg(src("DSC00001.JPG"), 320, 240, kSonyJune);
+    write_file(src("DSC00001.JPG.json"), sidecar_json(1590000000));
+
+    auto result = scan().result();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->total_media, 7) << "the JSON files are not media";
+    const struct {
+        const char* name;
+        std::optional<LocalDateTime> date;
+    } dated[] = {{"IMG_1234.JPG", local_time(1625140800)},
+                 {"IMG_1234(1).JPG", local_time(1625227200)},
+                 {"Screenshot_20190101-101010_WhatsApp_kuvakaappaus.png", local_time(1609502400)},
+                 {"IMG_5678.JPG", local_time(1600000000)},
+                 {"VID_0001.mp4", local_time(1590000000)}};
+    for (const auto& d : dated) {
+        const MediaRecord& record = find(*result, QString::fromUtf8(d.name));
+        EXPECT_EQ(record.capture_date, d.date) << d.name;
+        EXPECT_EQ(record.date_source, DATE_SOURCE_CLOUD_SIDECAR) << d.name;
+        EXPECT_EQ(record.date_precision, PRECISION_DAY) << d.name;
+    }
+    EXPECT_EQ(find(*result, "DSC00001.JPG").date_source, DATE_SOURCE_EXIF);
+    const MediaRecord& broken = find(*result, "IMG_9999.JPG");
+    EXPECT_FALSE(broken.capture_date);
+    EXPECT_TRUE(broken.has_issue(ISSUE_MISSING_DATE));
+    EXPECT_EQ(result->cloud_sidecar_count, 5);
+    EXPECT_EQ(result->filename_date_count, 0) << "the JSON file ranks before the name's date";
     EXPECT_TRUE(build_scan_summary(*result).contains(
-        "FFprobea ei löytynyt: 1 videon metatietopäivää ei voitu lukea."));
+        QString::fromUtf8("| pilvipalvelun vientitiedosto: 5 | tiedostonimi: 0 |")))
+        << build_scan_summary(*result).toStdString();
+}
+
+// A live photo's video follows its photo into the photo's folder, across
+// midnight and across a month's end; the same name a week apart is two
+// recordings.
+TEST_F(ScanWorker, ALivePhotosVideoFollowsItsPhoto) {
+    if (!test::have_program("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    const struct {
+        const char* stem;
+        const char* photo_time;  // the phone's clock
+        const char* video_utc;
+    } pairs[] = {{"IMG_0001", "2024:06:30 00:30:00", "2024-06-29T21:30:00Z"},
+                 {"IMG_0002", "2024:07:01 00:10:00", "2024-06-30T21:10:00Z"},
+                 {"IMG_0003", "2024:06:01 10:00:00", "2024-06-08T10:00:00Z"}};
+    const test::ExifTags apple = {{"Exif.Image.Make", "Apple"}, {"Exif.Image.Model", "iPhone 15 Pro"}};
+    QString photo_extension = QStringLiteral(".HEIC");
+    for (const auto& p : pairs) {
+        test::ExifTags exif = apple;
+        exif["Exif.Photo.DateTimeOriginal"] = p.photo_time;
+        const QString stem = QString::fromUtf8(p.stem);
+        if (!test::make_heic(src(stem + photo_extension), 320, 240, exif)) {
+            photo_extension = QStringLiteral(".JPG");  // no HEVC encoder here
+            make_jpeg(src(stem + photo_extension), 320, 240, exif);
+        }
+        ASSERT_TRUE(test::make_video(
+            src(stem + ".MOV"), {"-metadata", QStringLiteral("creation_time=%1").arg(p.video_utc)}));
+    }
+    auto result = scan().result();
+    ASSERT_TRUE(result);
+    for (const char* stem : {"IMG_0001", "IMG_0002"}) {
+        const MediaRecord& photo = find(*result, QString::fromUtf8(stem) + photo_extension);
+        const MediaRecord& video = find(*result, QString::fromUtf8(stem) + ".MOV");
+        EXPECT_EQ(video.capture_date, photo.capture_date) << stem;
+        EXPECT_EQ(video.relative_target, photo.relative_target) << stem;
+        EXPECT_EQ(video.date_source, DATE_SOURCE_LIVE_PHOTO) << stem;
+        EXPECT_TRUE(video.has_issue(ISSUE_LIVE_PHOTO_DATE)) << stem;
+        EXPECT_EQ(video.device_name, photo.device_name) << stem;
+        EXPECT_EQ(video.device_source, DEVICE_SOURCE_PAIRED) << stem;
+    }
+    const MediaRecord& later = find(*result, "IMG_0003.MOV");
+    EXPECT_EQ(later.capture_date, LocalDateTime::from_parts(2024, 6, 8, 10, 0, 0));
+    EXPECT_EQ(later.date_source, DATE_SOURCE_VIDEO);
+    EXPECT_FALSE(later.has_issue(ISSUE_LIVE_PHOTO_DATE));
+    EXPECT_EQ(result->live_photo_count, 2);
+    EXPECT_EQ(result->video_metadata_count, 1);
+    EXPECT_TRUE(build_scan_summary(*result).contains(QString::fromUtf8("| live-kuvan pari: 2 |")));
 }
 
 TEST_F(ScanWorker, YearSpanUsesTheYearsOwnPlaceInTheLayout) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -25,17 +26,6 @@ std::string date_of(const VideoMetadata& m) {
     return m.capture_date ? m.capture_date->iso_format() : std::string();
 }
 
-TEST(FfprobePath, FindsTheProgramOnTheSearchPath) {
-    const QString found = get_ffprobe_path();
-    if (!test::have_program(QStringLiteral("ffprobe"))) {
-        EXPECT_EQ(found, "");
-        return;
-    }
-    EXPECT_TRUE(QFileInfo(found).isAbsolute());
-    EXPECT_TRUE(QFileInfo(found).isExecutable());
-    EXPECT_TRUE(QFileInfo(found).completeBaseName() == QStringLiteral("ffprobe"));
-}
-
 QByteArray read_all(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -52,7 +42,7 @@ bool clear_movie_date(const QString& path) {
     return true;
 }
 
-// What the Part's command line gives: ffprobe run with exactly these
+// What ffprobe itself prints when run with exactly these
 // arguments, its JSON read by the same rules. The oracle the in-process
 // reader is held to.
 VideoMetadata ffprobe_oracle(const QString& ffprobe, const QString& path) {
@@ -146,7 +136,8 @@ std::vector<VideoCase> video_cases() {
 }
 
 TEST(VideoProbe, ReadsWhatFfprobeWouldPrint) {
-    const QString ffprobe = get_ffprobe_path();
+    // ffprobe serves here only as the oracle; the program never looks for it.
+    const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
     if (ffprobe.isEmpty() || !test::have_program(QStringLiteral("ffmpeg")))
         GTEST_SKIP() << "ffmpeg or ffprobe not installed";
     TempFolder dir;

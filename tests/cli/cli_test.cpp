@@ -1,5 +1,6 @@
 // The command-line front end run as a separate process, as a user runs it.
 
+#include "catalogue/vocabulary.h"
 #include "support/fixtures.h"
 #include "transfer/run_lock.h"
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -84,6 +86,42 @@ TEST(Cli, PreviewPrintsTheSummaryAndWritesTheRecords) {
     EXPECT_EQ(document["summary"], o.out.trimmed().toStdString());
     ASSERT_EQ(document["records"].size(), 2u);
     EXPECT_TRUE(document["skipped_missing_date"].empty());
+}
+
+// Videos are dated by the program itself: with nothing at all on the
+// search path, the tags of MP4, MOV and MKV files give their dates.
+TEST(Cli, PreviewDatesVideosWithAnEmptySearchPath) {
+    if (!test::have_program("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    test::TempFolder tmp;
+    const std::map<QString, QStringList> videos = {
+        {"VID_0001.mp4", {"-metadata", "creation_time=2024-06-23T11:28:55Z"}},
+        {"IMG_0002.MOV",
+         {"-metadata", "com.apple.quicktime.creationdate=2024-06-24T14:28:55+0300", "-movflags",
+          "use_metadata_tags"}},
+        {"loma.mkv", {"-metadata", "creation_time=2024-06-25T08:00:00Z"}},
+    };
+    for (const auto& [name, tags] : videos)
+        ASSERT_TRUE(test::make_video(tmp.file("lahde/" + name), tags)) << name.toStdString();
+    const QString json = tmp.file("esikatselu.json");
+    Outcome o;
+    {
+        const test::EnvironmentScope no_programs("PATH", "");
+        o = run_cli({"preview", tmp.file("lahde"), tmp.file("kohde"), "--json", json});
+    }
+    ASSERT_EQ(o.code, 0) << o.err.toStdString();
+    EXPECT_FALSE(o.out.contains("ffprobe", Qt::CaseInsensitive)) << o.out.toStdString();
+    QFile f(json);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto document = nlohmann::ordered_json::parse(f.readAll().toStdString());
+    std::map<std::string, std::string> dates;
+    for (const auto& record : document["records"])
+        dates[QFileInfo(QString::fromStdString(record["source"])).fileName().toStdString()] =
+            record["capture_date"].get<std::string>() + " " + record["date_source"].get<std::string>();
+    const std::string video = " " + DATE_SOURCE_VIDEO.toStdString();
+    EXPECT_EQ(dates, (std::map<std::string, std::string>{
+                         {"IMG_0002.MOV", "2024-06-24T14:28:55" + video},
+                         {"VID_0001.mp4", "2024-06-23T11:28:55" + video},
+                         {"loma.mkv", "2024-06-25T08:00:00" + video}}));
 }
 
 // The command line plans what the window would: the settings file's aliases

@@ -20,15 +20,16 @@ grep -q "^Depends: .*libqt6widgets6" <<<"$FIELDS" || fail "Qt-riippuvuus puuttuu
 grep -q "^Depends: .*libexiv2" <<<"$FIELDS" || fail "Exiv2-riippuvuus puuttuu"
 grep -q "^Depends: .*libheif1" <<<"$FIELDS" || fail "libheif-riippuvuus puuttuu"
 grep -q "^Depends: .*qt6-qpa-plugins" <<<"$FIELDS" || fail "Qt:n alustaliitännäiset puuttuvat"
-grep -q "^Recommends: .*ffmpeg" <<<"$FIELDS" || fail "ffmpeg-suositus puuttuu"
+! grep -q "ffmpeg" <<<"$FIELDS" || fail "paketti suosittelee yhä ffmpegiä, jota ohjelma ei tarvitse"
 
 ROOT="$WORK/root"
 dpkg -x "$DEB" "$ROOT"
 for path in usr/bin/arkistomo usr/bin/arkistomo-cli usr/lib/arkistomo/OHJE_Arkistomo.txt \
-            usr/lib/arkistomo/FFPROBE_ASENNUSOHJE.txt usr/share/applications/arkistomo.desktop \
+            usr/share/applications/arkistomo.desktop \
             usr/share/icons/hicolor/scalable/apps/arkistomo.svg; do
   [ -e "$ROOT/$path" ] || fail "paketista puuttuu $path"
 done
+[ ! -e "$ROOT/usr/lib/arkistomo/FFPROBE_ASENNUSOHJE.txt" ] || fail "paketissa on yhä ffprobe-asennusohje"
 grep -q "^Exec=arkistomo$" "$ROOT/usr/share/applications/arkistomo.desktop" || fail "työpöytätiedoston Exec"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$ROOT/usr/share/applications/arkistomo.desktop"

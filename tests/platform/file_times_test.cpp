@@ -26,8 +26,10 @@ TEST(StatFile, GivesSizeOrTheSystemsReason) {
     EXPECT_EQ(stat->size_bytes, 5);
     QString error;
     EXPECT_FALSE(stat_file(dir.file("puuttuu.jpg"), &error));
-    EXPECT_EQ(error, QString::fromStdString(
-                         std::make_error_code(std::errc::no_such_file_or_directory).message()));
+    EXPECT_EQ(error, QString::fromUtf8("Tiedostoa tai kansiota ei löydy (") +
+                         QString::fromStdString(
+                             std::make_error_code(std::errc::no_such_file_or_directory).message()) +
+                         ")");
     EXPECT_FALSE(stat_file(QString(), &error));
 }
 

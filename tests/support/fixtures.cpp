@@ -139,4 +139,16 @@ bool have_program(const QString& name) {
     return !QStandardPaths::findExecutable(name).isEmpty();
 }
 
+EnvironmentScope::EnvironmentScope(const char* name, const QByteArray& value)
+    : name_(name), had_value_(qEnvironmentVariableIsSet(name)), old_value_(qgetenv(name)) {
+    qputenv(name, value);
+}
+
+EnvironmentScope::~EnvironmentScope() {
+    if (had_value_)
+        qputenv(name_, old_value_);
+    else
+        qunsetenv(name_);
+}
+
 }  // namespace arkistomo::test

@@ -48,6 +48,20 @@ bool make_video(const QString& path, const QStringList& extra = {}, const QStrin
 /// True when a program is on the executable search path.
 bool have_program(const QString& name);
 
+/// Sets an environment variable for the life of the scope, then puts back
+/// what was there (or its absence).
+class EnvironmentScope {
+public:
+    EnvironmentScope(const char* name, const QByteArray& value);
+    ~EnvironmentScope();
+    EnvironmentScope(const EnvironmentScope&) = delete;
+    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+private:
+    const char* name_;
+    bool had_value_;
+    QByteArray old_value_;
+};
+
 }  // namespace arkistomo::test
 
 // Failed comparisons of texts print the text itself, not its UTF-16 units.

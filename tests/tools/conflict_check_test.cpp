@@ -158,7 +158,8 @@ TEST(ConflictCheck, AnUnreadableSideIsAFindingWithTheSystemsReason) {
     ASSERT_TRUE(posted.result);
     ASSERT_EQ(posted.result->items.size(), 1u);
     EXPECT_EQ(posted.result->items[0].kind, CONFLICT_COMPARE_FAILED);
-    EXPECT_EQ(posted.result->items[0].detail, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(posted.result->items[0].detail, QString::fromUtf8("Tiedostoa tai kansiota ei löydy (") +
+                                                 QString::fromLocal8Bit(std::strerror(ENOENT)) + ")");
     EXPECT_EQ(posted.result->scanned, 2);  // the check went on
 }
 

@@ -167,8 +167,11 @@ TEST(DuplicateFinder, AnUnreadableFileIsAFailureAndTheSearchGoesOn) {
     ASSERT_TRUE(posted.result);
     const DuplicateResult& r = *posted.result;
     EXPECT_EQ(r.scanned, 3);
-    const QString reason = QString::fromLocal8Bit(std::strerror(ENOENT));
+    const QString reason = QString::fromUtf8("Tiedostoa tai kansiota ei löydy (") +
+                           QString::fromLocal8Bit(std::strerror(ENOENT)) + ")";
     EXPECT_EQ(r.failures, QStringList{"poistettu.jpg: " + reason});
+    EXPECT_EQ(r.failures_with_paths, QStringList{tmp.file("poistettu.jpg") + ": " + reason})
+        << "scripts get the whole path, as the groups have it";
     ASSERT_EQ(r.groups.size(), 1u);
     EXPECT_EQ(r.groups[0].paths.size(), 2);
     EXPECT_EQ(r.groups[0].digest, sha256("same"));  // without the unreadable first file

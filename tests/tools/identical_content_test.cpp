@@ -74,7 +74,8 @@ TEST(IdenticalContent, AFileThatCannotBeOpenedHasOnlyItsError) {
     const std::vector<ContentDigest> digests = digest_together(
         {tmp.file("a.jpg"), tmp.file("puuttuu.jpg"), tmp.file("b.jpg"), tmp.file("a.jpg")});
     ASSERT_EQ(digests.size(), 4u);
-    EXPECT_EQ(digests[1].error, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(digests[1].error, QString::fromUtf8("Tiedostoa tai kansiota ei löydy (") +
+                                   QString::fromLocal8Bit(std::strerror(ENOENT)) + ")");
     EXPECT_TRUE(digests[1].digest.isEmpty());
     for (std::size_t i : {0u, 2u, 3u}) {
         EXPECT_TRUE(digests[i].error.isEmpty()) << i;

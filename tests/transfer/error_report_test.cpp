@@ -16,6 +16,7 @@ TEST(ErrorReport, HasItsLinesInOrderAndMasksTheFirstThirtyErrors) {
     facts.media_types = {QStringLiteral("Video"), QStringLiteral("Kuva"), QStringLiteral("RAW"),
                          QStringLiteral("Oheistiedosto")};
     facts.excluded_folders = QStringLiteral("cache; ");
+    facts.video_reader_version = QStringLiteral("59.27.100");
     const QString home = QDir::homePath();
     for (int i = 0; i < 45; ++i)
         facts.last_errors << QStringLiteral("kuva%1.jpg: ei voitu lukea %2/Kuvat/kuva%1.jpg").arg(i).arg(home);
@@ -27,7 +28,8 @@ TEST(ErrorReport, HasItsLinesInOrderAndMasksTheFirstThirtyErrors) {
               (QStringList{"Arkistomo – tekninen virheraportti", "Ohjelmaversio: 2.0.1",
                            "Aika: 2026-06-23T14:05:09",
                            "Windows / käyttöjärjestelmä: Debian 12 (linux 6.1)",
-                           "Ajoympäristö: Qt 6.4", "FFprobe löytyi: ei",
+                           "Ajoympäristö: Qt 6.4",
+                           "Videoiden lukija: ohjelmaan sisältyvä libavformat 59.27.100",
                            "Valitut mediatyypit: Kuva, Oheistiedosto, RAW, Video",
                            "Ohitetut kansiot: cache; ", "",
                            "Tietosuojahuomautus: Raportti ei sisällä kuvia, videoita, täydellisiä "
@@ -39,9 +41,7 @@ TEST(ErrorReport, HasItsLinesInOrderAndMasksTheFirstThirtyErrors) {
 
     facts.last_errors.clear();
     facts.media_types.clear();
-    facts.ffprobe_found = true;
     const QStringList empty = error_report_text(facts).chopped(1).split(QLatin1Char('\n'));
-    EXPECT_EQ(empty[5], QStringLiteral("FFprobe löytyi: kyllä"));
     EXPECT_EQ(empty[6], QStringLiteral("Valitut mediatyypit: "));
     EXPECT_EQ(empty.last(), QStringLiteral("- Ei tallennettuja virheitä tässä istunnossa."));
     EXPECT_EQ(error_report_file_name(facts.now), QStringLiteral("Arkistomo_virheraportti_20260623_140509.txt"));

@@ -168,9 +168,13 @@ TEST_F(SortRunTest, AFileThatCannotBeHandledEndsOnlyItsOwnRecord) {
     EXPECT_EQ(log.result->moved, 1);
     ASSERT_EQ(log.result->failures.size(), 2);
     EXPECT_TRUE(log.result->failures[0].startsWith("vanished.jpg: "));
+    // The reason is the user's own language, with the system's words after it.
+    EXPECT_TRUE(log.result->failures[0].contains(QString::fromUtf8("Tiedostoa tai kansiota ei löydy (")))
+        << log.result->failures[0].toStdString();
     EXPECT_TRUE(log.result->failures[1].startsWith("nofolder.jpg: "));
     const QStringList lines = csv_lines(*log.result->report_path);
     ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].contains(QString::fromUtf8("Tiedostoa tai kansiota ei löydy ("))) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].startsWith("Virhe,") && lines[2].startsWith("Virhe,") && lines[3].startsWith("Siirretty,"));
     EXPECT_TRUE(QFileInfo::exists(no_folder.source));
 }

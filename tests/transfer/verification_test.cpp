@@ -70,9 +70,11 @@ TEST(VerifyTransferredFile, DecidesBySizeThenPolicy) {
 TEST(VerifyTransferredFile, ReadFailuresBecomeFailedResults) {
     TempFolder dir;
     write_file(dir.file("a.jpg"), "abc");
-    // The system's own message for a missing file follows the prefix.
-    const QString no_file = VERIFY_STAT_FAILED.arg(QString::fromStdString(
-        std::make_error_code(std::errc::no_such_file_or_directory).message()));
+    // A Finnish reason, with the system's own message, follows the prefix.
+    const QString no_file = VERIFY_STAT_FAILED.arg(
+        QString::fromUtf8("Tiedostoa tai kansiota ei löydy (") +
+        QString::fromStdString(std::make_error_code(std::errc::no_such_file_or_directory).message()) +
+        ")");
     for (const QString& policy : {VERIFY_SIZE_MTIME, VERIFY_SHA256}) {
         VerificationResult r =
             verify_transferred_file(dir.file("a.jpg"), dir.file("gone.jpg"), policy);
@@ -87,7 +89,8 @@ TEST(VerifyTransferredFile, ReadFailuresBecomeFailedResults) {
     VerificationResult r =
         verify_transferred_file("/proc/self/mem", dir.file("empty"), VERIFY_SHA256);
     EXPECT_FALSE(r.passed);
-    EXPECT_EQ(r.text, QStringLiteral("SHA-256-tarkistus epäonnistui: Input/output error"));
+    EXPECT_EQ(r.text, QStringLiteral("SHA-256-tarkistus epäonnistui: Levyn luku- tai "
+                                     "kirjoitusvirhe (Input/output error)"));
 #endif
 }
 

@@ -33,18 +33,18 @@ TEST(HelpWindow, ShowsTheDocumentOrSaysWhereItWasLookedFor) {
                   .arg(QDir::toNativeSeparators(QDir(h.data_folder()).filePath("OHJE_Arkistomo.txt"))));
     EXPECT_EQ(h.window().help_window(), nullptr);
 
-    test::write_file(QDir(h.data_folder()).filePath("FFPROBE_ASENNUSOHJE.txt"),
-                     "\xEF\xBB\xBFLataa FFmpeg ja lisää se polkuun.");
-    h.window().show_ffprobe_help();
+    test::write_file(QDir(h.data_folder()).filePath("OHJE_Arkistomo.txt"),
+                     "\xEF\xBB\xBFNäin järjestät kuvasi.");
+    h.ui().header_help->click();
     HelpWindow* window = h.window().help_window();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("FFprobe-asennusohje"));
-    EXPECT_EQ(window->text_view()->toPlainText(), QStringLiteral("Lataa FFmpeg ja lisää se polkuun."));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Arkistomon ohje"));
+    EXPECT_EQ(window->text_view()->toPlainText(), QStringLiteral("Näin järjestät kuvasi."));
     EXPECT_TRUE(window->text_view()->isReadOnly());
-    EXPECT_EQ(h.ui().status->text(), QStringLiteral("Avattiin ohje: FFprobe-asennusohje"));
+    EXPECT_EQ(h.ui().status->text(), QStringLiteral("Avattiin ohje: Arkistomon ohje"));
     window->open_file_button()->click();
     ASSERT_EQ(h.opened().size(), 1u);
-    EXPECT_TRUE(h.opened()[0].endsWith(QStringLiteral("FFPROBE_ASENNUSOHJE.txt")));
+    EXPECT_TRUE(h.opened()[0].endsWith(QStringLiteral("OHJE_Arkistomo.txt")));
     window->close_button()->click();
 }
 
@@ -165,7 +165,9 @@ TEST(UpdateCheck, AnswersEveryKindOfServerReply) {
     check_updates(h, server.url("/puuttuu"));
     EXPECT_TRUE(d.messages.back().text.startsWith(failed));
     check_updates(h, server.url("/hiljaa"));
-    EXPECT_TRUE(d.messages.back().text.startsWith(failed)) << "a server that never answers times out";
+    EXPECT_EQ(d.messages.back().text,
+              failed + QStringLiteral("Päivityspalvelin ei vastannut 6 sekunnin kuluessa"))
+        << "a server that never answers times out, and nobody cancelled it";
 
     const auto before = d.messages.size();
     auto payload = h.window().settings_payload();

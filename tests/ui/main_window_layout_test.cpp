@@ -1,7 +1,6 @@
 // Nothing on the main window's page moves unless the user moves it: a scan
-// starting or ending, the page's scroll bar appearing, the ffprobe strip
-// coming and going or a group closing leave the rows where the pointer
-// found them.
+// starting or ending, the page's scroll bar appearing, videos in the
+// preview or a group closing leave the rows where the pointer found them.
 
 #include <gtest/gtest.h>
 
@@ -31,9 +30,8 @@ QPoint in_window(PhotoSorterApp& window, const QWidget* widget) {
     return widget->mapTo(&window, QPoint());
 }
 
-// Forty photos without a date and one video that cannot be read without
-// ffprobe: the preview shows the ffprobe strip, the video notice and a
-// summary of several lines.
+// Forty photos without a date and one video that cannot be read: the
+// preview has a summary of several lines.
 void make_photos_and_a_video(const WindowHarness& h) {
     for (int i = 0; i < 40; ++i) make_jpeg(h.src(QStringLiteral("IMG_%1.JPG").arg(i)), 32, 24);
     test::write_file(h.src(QStringLiteral("loma.mp4")), QByteArray("not really a video"));
@@ -97,24 +95,61 @@ TEST(MainWindowLayout, TheRowsKeepTheirWidthWhenThePageScrollBarComesAndGoes) {
     EXPECT_EQ(settled(rows), closed);
 }
 
-// The strip shows with a preview that has videos and hides with every
-// invalidation, as a scan starts or an option changes, just when the
-// pointer is on the action row below it.
-TEST(MainWindowLayout, TheActionRowStaysWhenTheFfprobeStripComesAndGoes) {
-    WindowHarness h;
-    make_photos_and_a_video(h);
-    h.window().resize(1340, 900);
-    h.fill_folders();
-    h.ui().advanced_toggle->click();
-    auto action_row = [&] { return in_window(h.window(), h.ui().scan); };
-    const QPoint before = settled(action_row);
-    ASSERT_TRUE(h.ui().ffprobe_strip->isHidden());
-    ASSERT_TRUE(h.scan_and_wait());
-    ASSERT_FALSE(h.ui().ffprobe_strip->isHidden());
-    EXPECT_EQ(settled(action_row), before);
-    h.ui().month_format->setCurrentIndex(1);
-    ASSERT_TRUE(h.ui().ffprobe_strip->isHidden());
-    EXPECT_EQ(settled(action_row), before);
+// Every text and button of the page, to look for what a user would be
+// asked to install.
+QStringList visible_texts(PhotoSorterApp& window) {
+    QStringList texts;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisibleTo(&window)) texts << label->text();
+    for (const QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->isVisibleTo(&window)) texts << button->text();
+    return texts;
+}
+
+// Videos are read by the program itself. A preview with tagged videos, on
+// a computer where no FFmpeg program can be found, asks the user to
+// install nothing, and the action row and the table stand where they stand
+// after a preview of photos alone.
+TEST(MainWindowLayout, APreviewWithVideosAsksForNothingAndMovesNothing) {
+    if (!test::have_program("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    struct Seen {
+        QPoint action_row, table;
+        QStringList texts;
+        QStringList video_dates;
+    };
+    auto scan = [](bool with_videos) {
+        WindowHarness h;
+        for (int i = 0; i < 40; ++i) make_jpeg(h.src(QStringLiteral("IMG_%1.JPG").arg(i)), 32, 24);
+        if (with_videos) {
+            EXPECT_TRUE(test::make_video(h.src(QStringLiteral("VID_0001.mp4")),
+                                         {"-metadata", "creation_time=2024-06-23T11:28:55Z"}));
+            EXPECT_TRUE(test::make_video(h.src(QStringLiteral("loma.mkv")),
+                                         {"-metadata", "creation_time=2023-01-02T10:00:00Z"}));
+        }
+        h.window().resize(1340, 900);
+        h.fill_folders();
+        h.ui().advanced_toggle->click();
+        const test::EnvironmentScope no_programs("PATH", "");
+        EXPECT_TRUE(h.scan_and_wait());
+        Seen seen;
+        seen.action_row = settled([&] { return in_window(h.window(), h.ui().scan); });
+        seen.table = settled([&] { return in_window(h.window(), h.ui().table); });
+        seen.texts = visible_texts(h.window());
+        for (const auto& record : h.window().records())
+            if (record->media_type == MEDIA_VIDEO) seen.video_dates << record->date_source;
+        return seen;
+    };
+    const Seen photos = scan(false);
+    const Seen videos = scan(true);
+    EXPECT_EQ(videos.video_dates, QStringList({DATE_SOURCE_VIDEO, DATE_SOURCE_VIDEO}))
+        << "both videos are dated from their tags";
+    for (const QString& text : videos.texts) {
+        EXPECT_FALSE(text.contains(QStringLiteral("ffprobe"), Qt::CaseInsensitive)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("ffmpeg"), Qt::CaseInsensitive)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("asennus"), Qt::CaseInsensitive)) << text.toStdString();
+    }
+    EXPECT_EQ(videos.action_row, photos.action_row);
+    EXPECT_EQ(videos.table, photos.table);
 }
 
 // Closing a group once shortened the page under a view scrolled down, and
@@ -137,17 +172,16 @@ TEST(MainWindowLayout, ClosingAGroupLeavesItsToggleUnderThePointer) {
     }
 }
 
-// The video notice once asked for two lines of height at a guessed narrow
-// width; the page then scrolled further than its rows needed, with the
-// table stretched past its minimum out of sight.
+// A strip of wrapping text once asked for two lines of height at a guessed
+// narrow width; the page then scrolled further than its rows needed, with
+// the table stretched past its minimum out of sight.
 TEST(MainWindowLayout, WhenThePageMustScrollTheTableIsAtItsMinimum) {
     WindowHarness h;
     open_and_scan(h, false);
-    ASSERT_FALSE(h.ui().video_notice->isHidden());
     QScrollBar* bar = page_bar(h.window());
-    for (const QSize size : {QSize(1280, 800), QSize(1030, 720)}) {
+    for (const QSize size : {QSize(1280, 720), QSize(1030, 720)}) {
         h.window().resize(size);
-        // Six lines of summary and the notice do not fit these windows.
+        // Six lines of summary do not fit these windows.
         ASSERT_GT(settled([&] { return bar->maximum(); }), 0) << size.height();
         EXPECT_EQ(h.ui().table->height(), h.ui().table->minimumHeight()) << size.height();
     }

@@ -60,8 +60,8 @@ std::vector<QString> step_roles(const MainWindowWidgets& ui) {
     return {role_of(ui.steps[0]), role_of(ui.steps[1]), role_of(ui.steps[2])};
 }
 
-// A source with a dated Sony photo, a photo without any date and a video
-// that cannot be read without ffprobe.
+// A source with a dated Sony photo, a photo without any date and a file
+// named as a video that holds no video.
 void make_small_source(const WindowHarness& h) {
     make_jpeg(h.src(QStringLiteral("DSC00001.JPG")), 320, 240, kSonyJune);
     make_jpeg(h.src(QStringLiteral("kuva.jpg")), 300, 300);
@@ -88,7 +88,6 @@ TEST(MainWindow, StartsAtStepOneWithTheInitialTexts) {
     EXPECT_EQ(role_of(ui.run), QStringLiteral("primary"));
     EXPECT_TRUE(ui.advanced->isHidden());
     EXPECT_TRUE(ui.utilities->isHidden());
-    EXPECT_TRUE(ui.video_notice->isHidden());
     EXPECT_EQ(ui.advanced_toggle->text(), QStringLiteral("Näytä lisäasetukset ▾"));
     EXPECT_EQ(ui.utilities_toggle->text(), QStringLiteral("Lisätoiminnot ▾"));
     for (QPushButton* b :
@@ -125,7 +124,7 @@ TEST(MainWindow, ScanFillsTheTableAndMovesToStepTwo) {
     EXPECT_EQ(row_tag(table, sony), QString());
     EXPECT_EQ(row_tag(table, undated), TAG_DANGER);
     EXPECT_EQ(row_tag(table, video), TAG_DANGER);  // also undated
-    EXPECT_TRUE(row_text(table, video, 6).contains(ISSUE_FFPROBE_MISSING));
+    EXPECT_TRUE(row_text(table, video, 6).contains(ISSUE_VIDEO_METADATA));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(table->topLevelItem(i)->data(0, ROW_ID_ROLE).toString(), QString::number(i));
 
@@ -150,7 +149,7 @@ TEST(MainWindow, ScanFillsTheTableAndMovesToStepTwo) {
     EXPECT_FALSE(ui.open_source->isEnabled());  // no row selected yet
 }
 
-TEST(MainWindow, ScanResultFeedsHealthReviewCardAndVideoNotice) {
+TEST(MainWindow, ScanResultFeedsHealthAndReviewCard) {
     WindowHarness h;
     make_small_source(h);
     h.fill_folders();
@@ -172,15 +171,6 @@ TEST(MainWindow, ScanResultFeedsHealthReviewCardAndVideoNotice) {
                           .arg(issues)))
         << card.toStdString();
     EXPECT_TRUE(card.contains(QStringLiteral("  |  Kohdelevyllä vapaana "))) << card.toStdString();
-
-    EXPECT_FALSE(ui.video_notice->isHidden());
-    EXPECT_EQ(ui.video_notice_text->text(),
-              QStringLiteral(
-                  "Videoita löytyi: 1. FFprobe puuttuu, joten joidenkin videoiden kuvauspäivä voi "
-                  "jäädä epävarmaksi."));
-    EXPECT_TRUE(ui.video_continue->isEnabled());
-    ui.video_continue->click();
-    EXPECT_TRUE(ui.video_notice->isHidden());
 }
 
 TEST(MainWindow, SelectingARowShowsItsDetailsAndThumbnail) {
@@ -436,7 +426,6 @@ TEST(MainWindow, ChangingAPlanOptionInvalidatesThePreview) {
             "kopioidaan tai siirretään."));
     EXPECT_EQ(ui.image->text(), QStringLiteral("Kuvien pikkukuva näkyy tässä."));
     EXPECT_EQ(ui.verify_hint->text(), verify_hint(VERIFY_SHA256));
-    EXPECT_TRUE(ui.video_notice->isHidden());
 
     ui.copy_mode->setChecked(true);
     EXPECT_EQ(ui.run->text(), QStringLiteral("3. Aloita turvallinen kopiointi"));
@@ -491,7 +480,7 @@ TEST(MainWindow, BusyDisablesTheSettingsButNotTheHelp) {
     EXPECT_TRUE(ui.cancel->isEnabled());
     for (QWidget* w :
          std::initializer_list<QWidget*>{ui.header_help, ui.about, ui.context_help[0],
-                                         ui.context_help[3], ui.ffprobe_recheck, ui.video_continue})
+                                         ui.context_help[3]})
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_EQ(ui.health->text(), QStringLiteral("Työ käynnissä"));
     EXPECT_EQ(role_of(ui.health), QStringLiteral("health_busy"));

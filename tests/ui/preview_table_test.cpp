@@ -33,7 +33,7 @@ TEST(RecordTag, FollowsTheIssuesAndTheExcludedFlag) {
         {{ISSUE_SIDECAR_ORPHAN}, false, TAG_DANGER},
         {{}, true, TAG_WARNING},
         {{ISSUE_PAIR_METADATA}, false, TAG_WARNING},
-        {{ISSUE_FFPROBE_MISSING}, false, TAG_WARNING},
+        {{ISSUE_VIDEO_METADATA}, false, TAG_WARNING},
         {{ISSUE_SMALL_IMAGE}, false, TAG_WARNING},
     };
     for (const auto& c : cases)

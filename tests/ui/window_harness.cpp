@@ -84,7 +84,6 @@ void WindowHarness::open_window() {
         return *looker ? (*looker)(destination) : look_at_destination(destination);
     };
     services.dialogs = dialogs_;
-    services.scan_environment.find_ffprobe = [] { return QString(); };
     services.open_path = [opened = opened_](const QString& path) {
         opened->push_back(path);
         return QString();

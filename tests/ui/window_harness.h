@@ -59,7 +59,7 @@ auto settled(Read read) {
     return last;
 }
 
-/// A main window with scripted dialogs, no ffprobe and a recording opener,
+/// A main window with scripted dialogs and a recording opener,
 /// over a temporary source and destination, with its settings file in a
 /// temporary folder of its own (or at the path given).
 class WindowHarness {

@@ -1,0 +1,79 @@
+#include "transfer/json_stream.h"
+
+#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/durable_file.h"
+#include "platform/filesystem_path.h"
+#include "transfer/atomic_json.h"
+
+namespace arkistomo {
+namespace {
+
+// A value's text at a depth: json_text indents nested lines by two spaces
+// a level, so every line after the first moves right by the depth's
+// indentation. Line breaks occur only between values; strings keep theirs
+// escaped.
+std::string indented(const nlohmann::ordered_json& value, const std::string& indentation) {
+    const std::string text = json_text(value);
+    std::string result;
+    result.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        result += c;
+        if (c == '\n') result += indentation;
+    }
+    return result;
+}
+
+[[noreturn]] void throw_write_error(const QFile& file) {
+    throw std::system_error(std::make_error_code(std::errc::io_error),
+                            file.fileName().toStdString() + ": " + file.errorString().toStdString());
+}
+
+}  // namespace
+
+JsonObjectStream::JsonObjectStream(const QString& path)
+    : path_(path), temporary_(path + QStringLiteral(".tmp")), file_(temporary_) {
+    std::filesystem::create_directories(to_fs_path(QFileInfo(path).absolutePath()));
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw_write_error(file_);
+    write("{");
+}
+
+void JsonObjectStream::start_member(const std::string& key) {
+    write(members_++ == 0 ? "\n  " : ",\n  ");
+    write(json_text(nlohmann::ordered_json(key)) + ": ");
+}
+
+void JsonObjectStream::member(const std::string& key, const nlohmann::ordered_json& value) {
+    start_member(key);
+    write(indented(value, "  "));
+}
+
+void JsonObjectStream::begin_array(const std::string& key) {
+    start_member(key);
+    write("[");
+    elements_ = 0;
+}
+
+void JsonObjectStream::element(const nlohmann::ordered_json& value) {
+    write(elements_++ == 0 ? "\n    " : ",\n    ");
+    write(indented(value, "    "));
+}
+
+void JsonObjectStream::end_array() { write(elements_ == 0 ? "]" : "\n  ]"); }
+
+void JsonObjectStream::finish() {
+    write(members_ == 0 ? "}" : "\n}");
+    if (!file_.flush()) throw_write_error(file_);
+    file_.close();
+    flush_file_to_disk(temporary_);
+    replace_file_durably(temporary_, path_);
+}
+
+void JsonObjectStream::write(const std::string& text) {
+    if (file_.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+        throw_write_error(file_);
+}
+
+}  // namespace arkistomo

@@ -1,0 +1,76 @@
+#include "transfer/json_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "support/fixtures.h"
+#include "transfer/atomic_json.h"
+
+namespace arkistomo {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Streams an object whose array members are given element by element.
+void stream(JsonObjectStream& out, const Json& document) {
+    for (const auto& [key, value] : document.items()) {
+        if (!value.is_array()) {
+            out.member(key, value);
+            continue;
+        }
+        out.begin_array(key);
+        for (const Json& element : value) out.element(element);
+        out.end_array();
+    }
+    out.finish();
+}
+
+QByteArray read(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+// The streamed text must be the very text of the whole document, so that
+// a script reading the plan sees no difference.
+TEST(JsonObjectStream, WritesTheSameBytesAsTheWholeDocument) {
+    const Json record = Json::parse(R"({
+        "source": "/kuvat/kesä \"loma\"/IMG_0001.JPG", "capture_date": "2024-06-23T14:28:55",
+        "size_bytes": 123456, "width": null, "issues": ["Laite tuntematon", "rivi\nvaihto"],
+        "empty_list": [], "empty_object": {}, "nested": {"a": [1, [2, {"b": 3.5}]], "c": true}})");
+    const Json documents[] = {
+        Json::object(),
+        Json::parse(R"({"summary": "Löydetty: 0 tiedostoa.\nToinen rivi.", "records": [],
+                        "skipped_missing_date": []})"),
+        Json{{"summary", "yksi"}, {"records", Json::array({record, record})},
+             {"skipped_missing_date", Json::array({record})}},
+        Json{{"records", Json::array({Json::array(), 1, "x", Json::object()})}, {"after", record}},
+    };
+    test::TempFolder tmp;
+    int n = 0;
+    for (const Json& document : documents) {
+        const QString path = tmp.file(QStringLiteral("kansio/suunnitelma%1.json").arg(++n));
+        JsonObjectStream out(path);
+        stream(out, document);
+        EXPECT_EQ(read(path).toStdString(), json_text(document)) << n;
+        EXPECT_FALSE(QFile::exists(path + ".tmp")) << n;
+    }
+}
+
+// Until the stream is finished, an older file at the path stays whole.
+TEST(JsonObjectStream, AnUnfinishedStreamLeavesTheOldFile) {
+    test::TempFolder tmp;
+    const QString path = tmp.file("suunnitelma.json");
+    test::write_file(path, "{}");
+    {
+        JsonObjectStream out(path);
+        out.begin_array("records");
+        out.element(Json{{"source", "a.jpg"}});
+    }
+    EXPECT_EQ(read(path), QByteArray("{}"));
+}
+
+}  // namespace
+}  // namespace arkistomo
