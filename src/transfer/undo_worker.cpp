@@ -155,6 +155,19 @@ bool holds_moved_content(const nlohmann::ordered_json& entry, const QString& pat
            sha256_file(path) == digest;
 }
 
+/// True when the entry's original place holds the moved file, as far as
+/// the manifest tells (an entry without a digest only by its being there).
+bool is_back(const nlohmann::ordered_json& entry) {
+    try {
+        const QString source = json_member_text(entry, "source");
+        if (json_member_text(entry, "target_sha256").isEmpty())
+            return QFileInfo(source).isFile() && !QFileInfo(source).isSymLink();
+        return holds_moved_content(entry, source);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 /// An entry a killed undo had begun: when the original place holds the
 /// moved file, the copy back is complete, and a copy still in the
 /// destination (a kill before the move across file systems deleted it)
@@ -183,7 +196,11 @@ void mark_undone(const QString& manifest_path, const std::map<std::size_t, QStri
         return;  // the undo of it says that it cannot be read
     }
     const std::vector<std::size_t> pending = pending_manifest_entries(manifest);
-    std::map<std::size_t, QString> done = undone;
+    std::map<std::size_t, QString> done;
+    // A damaged journal must not hide a file that is not back from every later undo.
+    for (const auto& [position, at] : undone)
+        if (std::binary_search(pending.begin(), pending.end(), position) && is_back(manifest["entries"][position]))
+            done[position] = at;
     for (std::size_t position : started)
         if (!done.count(position) && std::binary_search(pending.begin(), pending.end(), position) &&
             finish_copy_back(manifest["entries"][position]))

@@ -225,8 +225,15 @@ TEST_F(UndoTest, AKilledUndosRestoredFilesAreMarkedByTheNextOne) {
     undo_in_child(path, dying);
     ASSERT_TRUE(QFileInfo::exists(entries[1].source));
     ASSERT_FALSE(QFileInfo::exists(entries[2].source));
+    // A damaged line claiming a file that is not back must not hide it.
+    QFile journal(QDir(destination).filePath("Arkistomo_raportit/kesken_oleva_kumous.jsonl"));
+    ASSERT_TRUE(journal.open(QIODevice::Append));
+    journal.write(QString("{\"undone\": 4, \"in\": \"%1\", \"at\": \"2026-01-01T00:00:00\"}\n")
+                      .arg(QDir::toNativeSeparators(path)).toUtf8());
+    journal.close();
     const UndoDone done = undo(path);
     EXPECT_EQ(done.restored, 3);
+    EXPECT_TRUE(QFileInfo::exists(entries[4].source));
     EXPECT_TRUE(done.skipped.isEmpty()) << done.skipped.join("\n").toStdString();
     EXPECT_TRUE(pending_manifest_entries(read_move_manifest(path)).empty());
     EXPECT_FALSE(find_latest_move_manifest(destination));
