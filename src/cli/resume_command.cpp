@@ -6,6 +6,7 @@
 #include "transfer/resume_plan.h"
 #include "transfer/run_lock.h"
 #include "transfer/run_state.h"
+#include "transfer/stored_state_check.h"
 
 namespace arkistomo::cli {
 
@@ -24,8 +25,12 @@ int resume_command(const CommandLine& command) {
         print_out(RESUME_NOTHING_FOUND);
         return EXIT_DONE;
     }
-    print_err(resume_offer_text(*state));
     const ResumePlan plan = resume_plan(*state);
+    if (!plan.damage.isEmpty()) {
+        print_err(damaged_state_message(destination, plan.damage));
+        return EXIT_REFUSED;
+    }
+    print_err(resume_offer_text(*state));
     if (plan.records.empty() && !plan.owes_reports) {
         print_out(RESUME_NOTHING_LEFT);
         return EXIT_DONE;

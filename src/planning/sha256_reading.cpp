@@ -5,6 +5,11 @@
 #include <stdexcept>
 
 #include "platform/filesystem_path.h"
+#include "platform/system/native_file.h"
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 namespace arkistomo {
 
@@ -13,7 +18,16 @@ FilePtr open_for_block_reading(const QString& path) {
 #ifdef Q_OS_WIN
     FilePtr file(_wfopen(to_fs_path(path).c_str(), L"rb"));
 #else
-    FilePtr file(std::fopen(to_fs_path(path).c_str(), "rb"));
+    // Through the system layer: a FIFO in a photo's place must fail, not block.
+    std::error_code error;
+    sys::NativeFile native = sys::NativeFile::open(to_fs_path(path), sys::NativeFile::Mode::read, error);
+    if (error) {
+        errno = error.category() == std::generic_category() ? error.value() : EINVAL;
+        return nullptr;
+    }
+    const int fd = ::dup(native.native());
+    FilePtr file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
+    if (fd >= 0 && !file) ::close(fd);
 #endif
     if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
     return file;

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -69,9 +71,13 @@ WriteTest can_write_to(const QString& path) {
     if (!QFileInfo(folder).isDir())
         return {false, QStringLiteral("%1: %2").arg(system_error_text(ENOTDIR),
                                                     QDir::toNativeSeparators(folder))};
-    const QString name = QStringLiteral(".arkistomo_kirjoitustesti_%1_%2.tmp")
+    // 64 random bits besides the process and thread: a probe left by a
+    // killed process of the same number (pid 1 in a container) never
+    // stands in the way.
+    const QString name = QStringLiteral(".arkistomo_kirjoitustesti_%1_%2_%3.tmp")
                              .arg(QCoreApplication::applicationPid())
-                             .arg(current_thread_number());
+                             .arg(current_thread_number())
+                             .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
     const QString test_path = QDir(folder).filePath(name);
     QFile file(test_path);
     // NewOnly: never touch a file of the same name that someone else made.
@@ -87,6 +93,14 @@ WriteTest can_write_to(const QString& path) {
     if (!QFile::remove(test_path) && QFileInfo::exists(test_path))
         return {false, QFile(test_path).errorString()};
     return {true, QString()};
+}
+
+void remove_leftover_write_probes(const QString& folder) {
+    static const QRegularExpression probe(QStringLiteral("^\\.arkistomo_kirjoitustesti_[0-9_a-f]+\\.tmp$"));
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList({QStringLiteral(".arkistomo_kirjoitustesti_*.tmp")}, QDir::Files | QDir::Hidden | QDir::System))
+        if (probe.match(name).hasMatch()) QFile::remove(dir.filePath(name));
 }
 
 QString drive_kind(const QString& path) {

@@ -30,6 +30,12 @@ struct WriteTest {
 /// above the path. The destination itself is never created.
 WriteTest can_write_to(const QString& path);
 
+/// Deletes the test files that killed write tests left in the folder. Only
+/// for a holder of the folder's destination lock: a probe lives a moment,
+/// and a test of this folder in another process at that moment only finds
+/// its file already gone.
+void remove_leftover_write_probes(const QString& folder);
+
 /// "irrotettava levy", "paikallinen levy", "verkkolevy" or "" (always "" outside Windows).
 QString drive_kind(const QString& path);
 

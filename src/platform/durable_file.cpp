@@ -29,9 +29,12 @@ void replace_file_durably(const QString& from, const QString& to) {
     check_os(sys::replace_file(to_fs_path(from), to_fs_path(to)), to);
 }
 
-std::optional<QByteArray> read_file_shared(const QString& path) {
+std::optional<QByteArray> read_file_shared(const QString& path, QString* error) {
     std::string bytes;
-    if (sys::read_file_shared(to_fs_path(path), bytes)) return std::nullopt;
+    if (const std::error_code code = sys::read_file_shared(to_fs_path(path), bytes)) {
+        if (error) *error = QString::fromLocal8Bit(code.message().c_str());
+        return std::nullopt;
+    }
     return QByteArray::fromStdString(bytes);
 }
 

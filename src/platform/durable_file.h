@@ -42,7 +42,9 @@ void replace_file_durably(const QString& from, const QString& to);
 /// The whole content of a file that another thread may replace meanwhile,
 /// or none when it cannot be read. The file is open only while it is read
 /// and allows deleting and renaming, so a writer's replace_file_durably is
-/// held up at most that long. Never throws.
-std::optional<QByteArray> read_file_shared(const QString& path);
+/// held up at most that long. Only a regular file is read: a FIFO or a
+/// device in its place fails at once instead of blocking. `error`, when
+/// given, gets the system's message on failure. Never throws.
+std::optional<QByteArray> read_file_shared(const QString& path, QString* error = nullptr);
 
 }  // namespace arkistomo

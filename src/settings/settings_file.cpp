@@ -44,12 +44,11 @@ QString temporary_path(const QString& settings_path) {
 }
 
 std::optional<json> read_document(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    // Never blocks on a FIFO put in the file's place.
+    const std::optional<QByteArray> bytes = read_file_shared(path);
+    if (!bytes) return std::nullopt;
     // The parser rejects bytes that are not UTF-8 as well as broken JSON.
-    json parsed = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    json parsed = json::parse(bytes->constBegin(), bytes->constEnd(), nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
     return parsed;
 }

@@ -1,5 +1,6 @@
 #include "transfer/atomic_json.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <filesystem>
 
@@ -19,9 +20,15 @@ void atomic_json_write(const QString& path, const nlohmann::ordered_json& value)
 void atomic_text_write(const QString& path, const std::string& text) {
     std::filesystem::create_directories(to_fs_path(QFileInfo(path).absolutePath()));
     QString temporary = path + QStringLiteral(".tmp");
-    // No copy of a state file that may hold tens of megabytes.
-    write_file_durably(temporary, QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
-    replace_file_durably(temporary, path);
+    try {
+        // No copy of a state file that may hold tens of megabytes.
+        write_file_durably(temporary, QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
+        replace_file_durably(temporary, path);
+    } catch (...) {
+        // A full disk must not also keep a half-written file of ours.
+        QFile::remove(temporary);
+        throw;
+    }
 }
 
 }  // namespace arkistomo

@@ -15,8 +15,9 @@ std::string json_text(const nlohmann::ordered_json& value);
 /// Writes the value to "{file name}.tmp" beside `path`, flushes it to the
 /// disk, renames it over `path` in one step (replacing an old file) and
 /// flushes the folder. Parent folders are created first. Throws
-/// std::system_error or nlohmann::json::exception; a leftover ".tmp" of an
-/// earlier crash is simply overwritten, never read.
+/// std::system_error or nlohmann::json::exception, after removing the
+/// ".tmp"; a leftover ".tmp" of an earlier crash is simply overwritten,
+/// never read.
 void atomic_json_write(const QString& path, const nlohmann::ordered_json& value);
 
 /// The same for a JSON text that is already rendered.

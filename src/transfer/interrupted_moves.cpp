@@ -3,9 +3,13 @@
 #include "common/error_text.h"
 #include "planning/file_hash.h"
 #include "platform/durable_file.h"
+#include "transfer/report_row.h"
+#include "transfer/json_values.h"
 #include "transfer/move_manifest.h"
+#include "transfer/record_json.h"
 #include "transfer/run_outcomes.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace arkistomo {
@@ -19,6 +23,38 @@ QString keep_original_reason(const JournalEntry& entry) {
     if (sha256_file(entry.source) != entry.target_sha256)
         return QStringLiteral("alkuperäinen on muuttunut keskeytyksen jälkeen");
     return {};
+}
+
+/// The move of a copy that the killed run renamed into place but had not
+/// yet written down, when the copy holds its record's content; none
+/// otherwise (a partial copy never stands under the final name).
+std::optional<JournalEntry> unrecorded_move(const QString& destination, const nlohmann::ordered_json& state,
+                                            std::int64_t index, const QString& target) {
+    // Only a copy inside the destination: the journal may be damaged.
+    if (!QFileInfo(target).absoluteFilePath().startsWith(QDir(destination).absolutePath() + QLatin1Char('/')))
+        return std::nullopt;
+    const auto records = state.find("records");
+    if (records == state.end() || !records->is_array() || index < 0 ||
+        index >= static_cast<std::int64_t>(records->size()))
+        return std::nullopt;
+    const std::optional<MediaRecord> record = record_from_data((*records)[static_cast<std::size_t>(index)]);
+    const QFileInfo copy(target), source(record ? record->source : QString());
+    if (!record || !copy.isFile() || copy.isSymLink() || !source.isFile() || copy.size() != source.size())
+        return std::nullopt;
+    JournalEntry e;
+    e.index = index;
+    e.outcome = JournalOutcome::moved;
+    e.action = ACTION_MOVED;
+    e.source = QDir::toNativeSeparators(record->source);
+    e.target = QDir::toNativeSeparators(target);
+    e.target_name = copy.fileName();
+    e.target_size = copy.size();
+    try {
+        e.target_sha256 = sha256_file(target);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return e;
 }
 
 }  // namespace
@@ -42,15 +78,27 @@ bool finish_interrupted_move(JournalEntry& entry, FileTransfer& files) {
     return true;
 }
 
-void recover_unreported_moves(const QString& destination, const JournalContents& journal, FileTransfer& files) {
-    std::vector<ManifestEntry> moves;
-    for (JournalEntry entry : journal.unreported()) {
-        if (entry.outcome != JournalOutcome::moved) continue;
+std::map<QString, QString> recover_unreported_moves(const QString& destination, const JournalContents& journal,
+                                                    const std::optional<nlohmann::ordered_json>& state,
+                                                    FileTransfer& files) {
+    std::vector<JournalEntry> moves;
+    for (const JournalEntry& entry : journal.unreported())
+        if (entry.outcome == JournalOutcome::moved) moves.push_back(entry);
+    if (state && json_member_text(*state, "mode") == QLatin1String("move"))
+        for (const auto& [index, target] : journal.copy_targets)
+            if (!journal.entries.count(index))
+                if (auto entry = unrecorded_move(destination, *state, index, target)) moves.push_back(std::move(*entry));
+    std::vector<ManifestEntry> manifest;
+    std::map<QString, QString> finished;
+    for (JournalEntry& entry : moves) {
+        const QString original = entry.source;
         finish_interrupted_move(entry, files);
-        if (entry.outcome == JournalOutcome::moved)
-            moves.push_back(manifest_entry(entry));
+        if (entry.outcome != JournalOutcome::moved) continue;
+        manifest.push_back(manifest_entry(entry));
+        finished[original] = entry.target;
     }
-    if (!moves.empty()) write_move_manifest(destination, moves);
+    if (!manifest.empty()) write_move_manifest(destination, manifest);
+    return finished;
 }
 
 }  // namespace arkistomo

@@ -6,6 +6,11 @@
 #include "transfer/file_transfer.h"
 #include "transfer/run_journal.h"
 
+#include <QString>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+
 namespace arkistomo {
 
 /// A move whose original still exists: the run was killed between writing
@@ -16,10 +21,16 @@ namespace arkistomo {
 /// written to the journal again.
 bool finish_interrupted_move(JournalEntry& entry, FileTransfer& files);
 
-/// Writes a move manifest for the unreported moves of an interrupted run's
-/// journal (nothing when there are none). For a new run that replaces the
-/// interrupted one. Throws when the manifest cannot be written.
-void recover_unreported_moves(const QString& destination, const JournalContents& journal,
-                              FileTransfer& files);
+/// Finishes the unreported moves of an interrupted run's journal and
+/// writes a move manifest for them (nothing when there are none), for a new
+/// run that replaces the interrupted one. A move run's copy that was
+/// renamed into place but not yet written down (its `state` tells the
+/// record's source) is finished as a move too, so that no copy is left
+/// outside every manifest. Gives each finished move's original path (as
+/// stored) and its copy: the new run may have planned those originals.
+/// Throws when the manifest cannot be written.
+std::map<QString, QString> recover_unreported_moves(const QString& destination, const JournalContents& journal,
+                                                    const std::optional<nlohmann::ordered_json>& state,
+                                                    FileTransfer& files);
 
 }  // namespace arkistomo

@@ -2,6 +2,7 @@
 
 #include "catalogue/vocabulary.h"
 #include "common/local_datetime.h"
+#include "platform/durable_file.h"
 #include "transfer/atomic_json.h"
 #include "transfer/json_values.h"
 #include "transfer/run_reports.h"
@@ -14,7 +15,19 @@
 
 namespace arkistomo {
 
+QString new_move_manifest_path(const QString& destination) {
+    const QString stamp = QString::fromStdString(LocalDateTime::now().file_stamp_us());
+    return QDir::toNativeSeparators(
+        QDir(reports_directory(destination)).filePath(QStringLiteral("siirto_%1.json").arg(stamp)));
+}
+
 QString write_move_manifest(const QString& destination, const std::vector<ManifestEntry>& entries) {
+    const QString path = new_move_manifest_path(destination);
+    write_move_manifest_to(path, entries);
+    return path;
+}
+
+void write_move_manifest_to(const QString& path, const std::vector<ManifestEntry>& entries) {
     const LocalDateTime now = LocalDateTime::now();
     nlohmann::ordered_json manifest;
     manifest["version"] = APP_VERSION.toStdString();
@@ -29,17 +42,23 @@ QString write_move_manifest(const QString& destination, const std::vector<Manife
         item["target_sha256"] = entry.target_sha256.toStdString();
         manifest["entries"].push_back(std::move(item));
     }
-    const QString path = QDir(reports_directory(destination))
-                             .filePath(QStringLiteral("siirto_%1.json").arg(QString::fromStdString(now.file_stamp_us())));
     atomic_json_write(path, manifest);
-    return QDir::toNativeSeparators(path);
 }
 
 nlohmann::ordered_json read_move_manifest(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    return nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size());
+    // The reason names the file: a user with several moves must know which one.
+    const auto fail = [&](const QString& reason) {
+        throw std::runtime_error((QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason).toStdString());
+    };
+    QString error;
+    const std::optional<QByteArray> bytes = read_file_shared(path, &error);
+    if (!bytes) fail(error);
+    try {
+        return nlohmann::ordered_json::parse(bytes->constData(), bytes->constData() + bytes->size());
+    } catch (const nlohmann::json::exception& error) {
+        fail(QString::fromUtf8(error.what()));
+    }
+    return {};
 }
 
 std::vector<std::size_t> pending_manifest_entries(const nlohmann::ordered_json& manifest) {
@@ -67,7 +86,9 @@ std::optional<QString> find_latest_move_manifest(const QString& destination) {
         try {
             if (pending_manifest_entries(read_move_manifest(path)).empty()) continue;
         } catch (...) {
-            continue;
+            // A damaged manifest may still list moved files: it is offered,
+            // so that the undo says it cannot be read instead of saying
+            // that there is no move.
         }
         const QDateTime modified = it.fileInfo().lastModified();
         if (!latest || modified > latest_time) {

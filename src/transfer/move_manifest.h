@@ -22,11 +22,18 @@ struct ManifestEntry {
 /// gives its path. Throws on failure.
 QString write_move_manifest(const QString& destination, const std::vector<ManifestEntry>& entries);
 
+/// The path write_move_manifest would choose now, for a run that writes it
+/// down in its journal before it writes the manifest there.
+QString new_move_manifest_path(const QString& destination);
+void write_move_manifest_to(const QString& path, const std::vector<ManifestEntry>& entries);
+
 /// The manifest with files still to restore that was modified last, or
-/// none. Never creates the report folder; unreadable manifests are passed over.
+/// none. Never creates the report folder. A manifest that cannot be read
+/// counts as one with files to restore: the undo then tells that it cannot
+/// be read and restores nothing from it.
 std::optional<QString> find_latest_move_manifest(const QString& destination);
 
-/// Reads and parses a manifest; throws with the reason when it cannot.
+/// Reads and parses a manifest; throws "{path}: {reason}" when it cannot.
 nlohmann::ordered_json read_move_manifest(const QString& path);
 
 /// Indices of the entries of a parsed manifest that are not undone yet

@@ -5,6 +5,7 @@
 #include "transfer/json_values.h"
 #include "transfer/record_json.h"
 #include "transfer/run_state.h"
+#include "transfer/stored_state_check.h"
 
 #include <algorithm>
 
@@ -43,6 +44,7 @@ ResumePlan resume_plan(const nlohmann::ordered_json& state) {
     plan.mode = json_member_text(state, "mode", MODE_COPY) == MODE_MOVE ? MODE_MOVE : MODE_COPY;
     plan.policies = stored_policies(state);
     plan.stored_source = json_member_text(state, "source", QString());
+    plan.damage = run_state_damage(state);
     const auto records = state.find("records");
     if (records == state.end() || !records->is_array()) return plan;
     plan.owes_reports = plan.next_index >= static_cast<std::int64_t>(records->size());

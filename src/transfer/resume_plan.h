@@ -21,6 +21,8 @@ struct ResumePlan {
     bool owes_reports = false;
     QString stored_source;
     nlohmann::ordered_json state;
+    /// Why the state must not be resumed (run_state_damage); empty when it may.
+    QString damage;
 };
 
 /// The plan for a resumable state (as given by load_resume_state).

@@ -3,6 +3,7 @@
 #include "catalogue/formatting.h"
 #include "catalogue/vocabulary.h"
 #include "common/local_datetime.h"
+#include "platform/durable_file.h"
 #include "transfer/atomic_json.h"
 #include "transfer/run_reports.h"
 
@@ -20,10 +21,10 @@ std::vector<nlohmann::ordered_json> load_history(const QString& destination) {
     try {
         // Reading creates nothing: a destination only typed into a field,
         // or a typo, must not appear on the disk. Writing makes the folder.
-        QFile file(QDir(destination).filePath(REPORTS_FOLDER + QLatin1Char('/') + HISTORY_FILE_NAME));
-        if (!file.open(QIODevice::ReadOnly)) return entries;
-        const QByteArray bytes = file.readAll();
-        const auto document = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size());
+        const std::optional<QByteArray> bytes =
+            read_file_shared(QDir(destination).filePath(REPORTS_FOLDER + QLatin1Char('/') + HISTORY_FILE_NAME));
+        if (!bytes) return entries;
+        const auto document = nlohmann::ordered_json::parse(bytes->constData(), bytes->constData() + bytes->size());
         if (!document.is_array()) return entries;
         for (const auto& entry : document)
             if (entry.is_object()) entries.push_back(entry);

@@ -3,6 +3,7 @@
 #include "platform/durable_file.h"
 #include "platform/filesystem_path.h"
 #include "transfer/json_values.h"
+#include "catalogue/vocabulary.h"
 #include "transfer/run_reports.h"
 
 #include <QDir>
@@ -96,9 +97,17 @@ void read_line(const QByteArray& text, JournalContents& contents, std::set<std::
         contents.temporaries.push_back(json_member_text(j, "tmp"));
         const auto index = json_whole_number(j.value("i", json()), Fractions::reject);
         if (index && j.contains("target")) contents.copy_targets[*index] = json_member_text(j, "target");
-    } else if (j.contains("reported")) {
+        if (index && *index >= 0 && j.contains("in"))
+            contents.undo_started[json_member_text(j, "in")].insert(static_cast<std::size_t>(*index));
+    } else if (j.contains("reported") ||
+               (j.contains("manifest") && QFileInfo(json_member_text(j, "manifest")).isFile())) {
         contents.reported.merge(since_mark);
         since_mark.clear();
+    } else if (j.contains("undone")) {
+        const auto position = json_whole_number(j.value("undone", json()), Fractions::reject);
+        const QString manifest = json_member_text(j, "in");
+        if (position && *position >= 0 && !manifest.isEmpty())
+            contents.undone[manifest][static_cast<std::size_t>(*position)] = json_member_text(j, "at");
     } else if (auto entry = entry_from(j)) {
         contents.reported.erase(entry->index);
         since_mark.insert(entry->index);
@@ -122,6 +131,12 @@ std::vector<JournalEntry> JournalContents::unreported() const {
 std::optional<std::int64_t> JournalContents::next_index() const {
     if (entries.empty()) return std::nullopt;
     return entries.rbegin()->first + 1;
+}
+
+void JournalContents::keep_indices_below(std::int64_t count) {
+    entries.erase(entries.lower_bound(count), entries.end());
+    copy_targets.erase(copy_targets.lower_bound(count), copy_targets.end());
+    reported.erase(reported.lower_bound(count), reported.end());
 }
 
 JournalContents read_journal(const QString& path) {
@@ -168,6 +183,29 @@ void JournalWriter::reported(bool durable) {
     if (durable) file_.sync();
 }
 
+void JournalWriter::manifest(const QString& path) {
+    json j;
+    j["manifest"] = utf8(QDir::toNativeSeparators(path));
+    file_.append(line(j));
+    file_.sync();
+}
+
+void JournalWriter::undo_started(const QString& path, const QString& manifest, std::size_t position) {
+    json j;
+    j["tmp"] = utf8(QDir::toNativeSeparators(path));
+    j["i"] = position;
+    j["in"] = utf8(QDir::toNativeSeparators(manifest));
+    file_.append(line(j));
+}
+
+void JournalWriter::undone(const QString& manifest, std::size_t position, const QString& at) {
+    json j;
+    j["undone"] = position;
+    j["in"] = utf8(QDir::toNativeSeparators(manifest));
+    j["at"] = utf8(at);
+    file_.append(line(j));
+}
+
 void remove_leftover_temporaries(const QString& destination, const JournalContents& run_journal) {
     const QString undo_journal = journal_path(destination, UNDO_JOURNAL_FILE_NAME);
     const JournalContents undo = read_journal(undo_journal);
@@ -177,6 +215,13 @@ void remove_leftover_temporaries(const QString& destination, const JournalConten
             if (is_temporary_copy_name(QFileInfo(path).fileName())) QFile::remove(path);
     }
     QFile::remove(undo_journal);
+    // Half-written state files of a killed run or undo; only runs and undos
+    // write these, and only under the lock. (The history is written after
+    // the lock is let go, so its ".tmp" may be another process's.)
+    const QDir reports(reports_directory(destination));
+    for (const QString& name : reports.entryList(
+             {QStringLiteral("siirto_*.json.tmp"), RUN_STATE_FILE_NAME + QStringLiteral(".tmp")}, QDir::Files))
+        QFile::remove(reports.filePath(name));
 }
 
 QString new_temporary_path(const QString& folder) {
@@ -189,6 +234,12 @@ QString new_temporary_path(const QString& folder) {
 bool is_temporary_copy_name(const QString& name) {
     static const QRegularExpression pattern(QStringLiteral("^\\.ark-[0-9a-f]{16}\\.tmp$"));
     return pattern.match(name).hasMatch();
+}
+
+void remove_own_temporaries(const QString& folder) {
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral(".ark-*.tmp")}, QDir::Files | QDir::Hidden | QDir::System))
+        if (is_temporary_copy_name(name)) QFile::remove(dir.filePath(name));
 }
 
 }  // namespace arkistomo

@@ -72,11 +72,20 @@ struct JournalContents {
     /// Indices whose rows are in reports already written (a cancelled run
     /// writes its reports and manifest before it can be resumed).
     std::set<std::int64_t> reported;
+    /// An undo's journal: manifest path → the positions of the entries it
+    /// put back, with the time of each.
+    std::map<QString, std::map<std::size_t, QString>> undone;
+    /// An undo's journal: manifest path → the positions of the entries it
+    /// had begun to put back (a kill may have left the file in both places).
+    std::map<QString, std::set<std::size_t>> undo_started;
 
     /// Entries not yet in any written report, in index order.
     std::vector<JournalEntry> unreported() const;
     /// One past the highest handled index, or none when nothing is handled.
     std::optional<std::int64_t> next_index() const;
+    /// Forgets every line about an index outside a state of `count`
+    /// records: a damaged line must not count as a handled record.
+    void keep_indices_below(std::int64_t count);
 };
 
 /// Reads a journal; a missing file is an empty journal. Never throws.
@@ -99,6 +108,15 @@ public:
     /// it right after, and a flush there would make the system write out
     /// every copy of the run at once.
     void reported(bool durable);
+    /// Written, on the disk, right before the run's manifest: once that
+    /// file exists, everything written before this line is in the written
+    /// reports and manifest, even if the run is killed before reported().
+    void manifest(const QString& path);
+    /// An undo begins to put the manifest's entry at `position` back,
+    /// through the temporary copy `path`.
+    void undo_started(const QString& path, const QString& manifest, std::size_t position);
+    /// An undo put the manifest's entry at `position` back at `at`.
+    void undone(const QString& manifest, std::size_t position, const QString& at);
 
     const QString& path() const { return file_.path(); }
 
@@ -107,9 +125,10 @@ private:
 };
 
 /// Removes the temporary copies that the destination's run journal (read
-/// by the caller, who needs it anyway) and undo journal name, and the
-/// undo's journal itself. Only for a holder of the destination's lock: then
-/// nobody else can be writing them.
+/// by the caller, who needs it anyway) and undo journal name, the undo's
+/// journal itself, and the half-written run state and manifests that a
+/// kill left in the report folder. Only for a holder of the destination's
+/// lock: then nobody else can be writing them.
 void remove_leftover_temporaries(const QString& destination, const JournalContents& run_journal);
 
 /// A free temporary name in the folder, short and of fixed length
@@ -118,5 +137,11 @@ QString new_temporary_path(const QString& folder);
 
 /// True for names that new_temporary_path makes.
 bool is_temporary_copy_name(const QString& name);
+
+/// Deletes every file of the folder whose name new_temporary_path could
+/// have made, whether a journal names it or not. Only for a holder of the
+/// destination's lock, in a folder its run plans to write into: then no
+/// run of ours can be writing them.
+void remove_own_temporaries(const QString& folder);
 
 }  // namespace arkistomo

@@ -43,11 +43,13 @@ ManifestEntry manifest_entry(const JournalEntry& e) {
 }
 
 void mark_original_kept(JournalEntry& e, const QString& source_path, const QString& reason) {
+    // Named first: the path may be the entry's own source, cleared below.
+    const QString name = QFileInfo(source_path).fileName();
     e.outcome = JournalOutcome::delete_failed;
     e.action = ACTION_ERROR;
     e.source.clear();
     e.note = QStringLiteral("Varmennettu kopio onnistui, mutta alkuperäistä ei poistettu: ") + reason;
-    e.failure = QFileInfo(source_path).fileName() + QStringLiteral(": alkuperäisen poisto epäonnistui (") + reason + ')';
+    e.failure = name + QStringLiteral(": alkuperäisen poisto epäonnistui (") + reason + ')';
 }
 
 }  // namespace arkistomo

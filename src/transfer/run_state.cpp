@@ -134,7 +134,8 @@ std::optional<json> load_resume_state(const QString& destination) {
         auto records = state->find("records");
         if (records == state->end() || !records->is_array()) return std::nullopt;
         if (!stored_next_index(*state)) return std::nullopt;
-        const JournalContents journal = read_journal(join_native(folder, RUN_JOURNAL_FILE_NAME));
+        JournalContents journal = read_journal(join_native(folder, RUN_JOURNAL_FILE_NAME));
+        journal.keep_indices_below(static_cast<std::int64_t>(records->size()));
         merge_journal(*state, journal);
         const std::int64_t next = stored_next_index(*state).value_or(0);
         if (next >= static_cast<std::int64_t>(state->at("records").size()) && journal.unreported().empty())

@@ -9,6 +9,7 @@
 #include "platform/destination_checks.h"
 #include "platform/os_error.h"
 #include "platform/durable_file.h"
+#include "platform/file_times.h"
 #include "transfer/error_masking.h"
 #include "transfer/interrupted_moves.h"
 #include "transfer/move_manifest.h"
@@ -17,6 +18,8 @@
 #include "transfer/run_journal.h"
 #include "transfer/run_outcomes.h"
 #include "transfer/run_state.h"
+#include "transfer/stored_state_check.h"
+#include "transfer/undo_worker.h"
 #include "transfer/verification.h"
 
 #include <QDir>
@@ -25,6 +28,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -67,6 +71,9 @@ struct Outcome {
     JournalEntry entry;
     bool journaled = false;
     bool delete_source = false;  ///< a verified move whose original goes with the next group
+    /// The original's size and modification time before its copy was
+    /// verified; it is deleted only while it still has them.
+    std::optional<FileStat> verified_original;
 };
 
 /// A handled record whose row waits for its group: rows keep record order.
@@ -74,7 +81,20 @@ struct Pending {
     const MediaRecord* record;
     JournalEntry entry;
     bool delete_source;
+    std::optional<FileStat> verified_original;
 };
+
+/// Why a verified original may not be deleted now, or empty when it may.
+/// A program writing into the file meanwhile (a photo manager, a sync
+/// client) would otherwise lose its edit with the original.
+QString changed_since_verification(const QString& original, const std::optional<FileStat>& verified) {
+    QString error;
+    const std::optional<FileStat> now = stat_file(original, &error);
+    if (!now) return error;
+    if (!verified || now->size_bytes != verified->size_bytes || now->modified_us != verified->modified_us)
+        return QStringLiteral("alkuperäinen on muuttunut varmennuksen jälkeen");
+    return {};
+}
 
 // A move run deletes originals in groups: the copies, their names and the
 // journal lines of a whole group reach the disk with one flush, instead of
@@ -94,6 +114,15 @@ public:
 
     void run() {
         try {
+            // The callers refuse a damaged state with its own message; a
+            // run started anyway must still touch nothing.
+            if (request_.resume_state) {
+                if (const QString damage = run_state_damage(*request_.resume_state); !damage.isEmpty()) {
+                    post_(WorkerError{QStringLiteral("Järjestely epäonnistui: ") +
+                                      damaged_state_message(destination_, damage)});
+                    return;
+                }
+            }
             make_folder(destination_);
             lock_ = lock_destination(destination_);
             if (!lock_) {
@@ -113,7 +142,9 @@ private:
     void run_steps() {
         start_result();
         JournalContents interrupted = read_journal(journal_path(destination_, RUN_JOURNAL_FILE_NAME));
+        finish_interrupted_undo(destination_);
         remove_leftover_temporaries(destination_, interrupted);
+        remove_leftover_write_probes(destination_);
         report_ = report_paths(destination_, request_.test_run ? QStringLiteral("testi") : QStringLiteral("jarjestely"));
         result_->report_path = report_.csv;
         start_journal(std::move(interrupted));
@@ -122,7 +153,7 @@ private:
         if (request_.resume_state) carry_over_earlier_run();
         handle_records();
         write_reports();
-        if (move_mode_ && result_->moved > 0) result_->manifest_path = write_move_manifest(destination_, manifest_);
+        if (move_mode_ && result_->moved > 0) write_manifest();
         journal_->reported(result_->cancelled);
         finish_state();
     }
@@ -141,12 +172,21 @@ private:
         const QString path = journal_path(destination_, RUN_JOURNAL_FILE_NAME);
         if (request_.resume_state) {
             earlier_ = std::move(interrupted);
+            earlier_.keep_indices_below(stored_record_count());
         } else if (!request_.test_run) {
             // A new run replaces an interrupted one; the moves that run made
             // and never reported must stay undoable.
-            recover_unreported_moves(destination_, interrupted, *env_.files);
+            recovered_ = recover_unreported_moves(destination_, interrupted, load_resume_state(destination_),
+                                                  *env_.files);
         }
         journal_.emplace(path, request_.resume_state ? AppendFile::Start::keep : AppendFile::Start::empty);
+    }
+
+    std::int64_t stored_record_count() const {
+        const auto records = request_.resume_state->find("records");
+        return records != request_.resume_state->end() && records->is_array()
+                   ? static_cast<std::int64_t>(records->size())
+                   : 0;
     }
 
     void start_state() {
@@ -244,7 +284,7 @@ private:
             group_copies_.push_back(outcome.entry.target);
             group_bytes_ += outcome.entry.target_size;
         }
-        group_.push_back({&record, std::move(outcome.entry), outcome.delete_source});
+        group_.push_back({&record, std::move(outcome.entry), outcome.delete_source, outcome.verified_original});
     }
 
     bool group_full() const {
@@ -278,6 +318,9 @@ private:
     void delete_original(Pending& pending, const std::optional<QString>& flush_error) {
         try {
             if (flush_error) throw std::runtime_error(flush_error->toStdString());
+            if (env_.before_delete) env_.before_delete(pending.record->source);
+            const QString changed = changed_since_verification(pending.record->source, pending.verified_original);
+            if (!changed.isEmpty()) throw std::runtime_error(changed.toStdString());
             env_.files->remove_file(pending.record->source);
         } catch (const std::exception& error) {
             // The written "moved" line is superseded by this one.
@@ -304,14 +347,19 @@ private:
     }
 
     Outcome handle(const MediaRecord& record) {
+        if (auto done = moved_by_interrupted_run(record)) return {*done};
         const QString folder = QDir(destination_).filePath(QDir::fromNativeSeparators(record.relative_target));
         make_folder(folder);
-        if (cleaned_folders_.insert(folder).second) remove_abandoned_partial_copies(folder);
+        if (cleaned_folders_.insert(folder).second) {
+            remove_abandoned_partial_copies(folder);
+            // A damaged or lost journal names none of them.
+            remove_own_temporaries(folder);
+        }
         const QString planned = planned_filename(record, request_.policies.rename_policy);
         const QString expected = QDir(folder).filePath(planned);
         if (request_.resume_state) {
-            if (auto copy = finished_copy_of_killed_run(record)) return settle(record, *copy);
-            if (auto done = handled_by_earlier_run(record, folder, expected, planned)) return {*done};
+            if (auto copy = finished_copy_of_killed_run(record, folder)) return settle(record, *copy);
+            if (auto done = handled_by_earlier_run(record, expected, planned)) return {*done};
         }
         if (request_.policies.only_new)
             if (auto identical = find_identical_in_target_folder(record.source, folder, cache_))
@@ -335,11 +383,14 @@ private:
         return e;
     }
 
-    /// A resumed run's own checks. The journal already answers for every
-    /// record the interrupted run finished; these catch the record it was
-    /// in the middle of, and states written before there was a journal.
-    std::optional<JournalEntry> handled_by_earlier_run(const MediaRecord& record, const QString& folder,
-                                                       const QString& expected, const QString& planned) {
+    /// A resumed run's own check for an original that is gone. The journal
+    /// answers for every record the interrupted run finished and names the
+    /// copy of the one it was in the middle of; an identical file in the
+    /// folder proves nothing (another source with the same bytes may have
+    /// put it there), so the same-name and only-new policies judge it as
+    /// in an uninterrupted run.
+    std::optional<JournalEntry> handled_by_earlier_run(const MediaRecord& record, const QString& expected,
+                                                       const QString& planned) {
         if (!QFileInfo::exists(record.source)) {
             if (QFileInfo(expected).isFile())
                 return skipped(JournalOutcome::resume_skipped, expected,
@@ -349,29 +400,36 @@ private:
             e.target_name = planned;
             return e;
         }
-        // Under any name: a copy that had to take "name (1).jpg" is as done
-        // as one under its planned name.
-        if (const auto identical = find_identical_in_target_folder(record.source, folder, cache_))
-            return skipped(JournalOutcome::only_new_skipped, *identical,
-                           QStringLiteral("Jatkaminen: identtinen kohdekopio löytyi"),
-                           QStringLiteral("SHA-256 täsmää"));
         return std::nullopt;
     }
 
     /// The copy the interrupted run had renamed into place but not yet
     /// written down: its name was free when chosen, so an identical file
     /// there is that copy, and the record goes on from its verification.
-    std::optional<QString> finished_copy_of_killed_run(const MediaRecord& record) const {
+    /// Only in the record's own folder: the journal may be damaged.
+    std::optional<QString> finished_copy_of_killed_run(const MediaRecord& record, const QString& folder) const {
         const auto it = earlier_.copy_targets.find(current_index_);
         if (it == earlier_.copy_targets.end()) return std::nullopt;
         const QFileInfo copy(it->second), source(record.source);
-        if (!copy.isFile() || !source.isFile() || copy.size() != source.size()) return std::nullopt;
+        if (QDir::cleanPath(copy.absolutePath()) != QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))
+            return std::nullopt;
+        if (!copy.isFile() || copy.isSymLink() || !source.isFile() || copy.size() != source.size())
+            return std::nullopt;
         try {
             if (sha256_file(it->second) != sha256_file(record.source)) return std::nullopt;
         } catch (const std::exception&) {
             return std::nullopt;
         }
         return it->second;
+    }
+
+    /// A record of this run's plan whose original the interrupted run's
+    /// recovery has just moved: the plan was made before the recovery.
+    std::optional<JournalEntry> moved_by_interrupted_run(const MediaRecord& record) const {
+        const auto it = recovered_.find(native(record.source));
+        if (it == recovered_.end() || QFileInfo::exists(record.source)) return std::nullopt;
+        return skipped(JournalOutcome::resume_skipped, it->second,
+                       QStringLiteral("Keskeytyneen siirron viimeistely siirsi tiedoston jo ennen tätä ajoa"));
     }
 
     static JournalEntry skip_same_name(const SameNameResolution& resolution, const QString& planned) {
@@ -392,6 +450,8 @@ private:
 
     /// Verifies a copy in place and finishes the record as a copy or a move.
     Outcome settle(const MediaRecord& record, const QString& target) {
+        // Read before the check: an edit after this moment shows at the delete.
+        const std::optional<FileStat> original = move_mode_ ? stat_file(record.source) : std::nullopt;
         const VerificationResult check = verify_transferred_file(record.source, target, request_.policies.verify_policy);
         JournalEntry e;
         e.target = native(target);
@@ -409,7 +469,9 @@ private:
             e.action = ACTION_COPIED;
             return {e};
         }
-        return finish_move(record, std::move(e));
+        Outcome moved = finish_move(record, std::move(e));
+        moved.verified_original = original;
+        return moved;
     }
 
     /// A verified move: written down with its digest and size, its original
@@ -446,6 +508,16 @@ private:
                                             : QStringLiteral("Arkistomon järjestelyraportti"),
                           rows_, cards);
         result_->html_report_path = report_.html;
+    }
+
+    /// A resumed run must not write these moves into a second manifest: the
+    /// journal names the manifest before it exists, and once it exists the
+    /// moves count as reported.
+    void write_manifest() {
+        const QString path = new_move_manifest_path(destination_);
+        journal_->manifest(path);
+        write_move_manifest_to(path, manifest_);
+        result_->manifest_path = path;
     }
 
     void finish_state() {
@@ -500,6 +572,7 @@ private:
     std::optional<RunStateDocument> state_;
     std::optional<JournalWriter> journal_;
     JournalContents earlier_;  ///< what an interrupted run wrote down (resumed runs)
+    std::map<QString, QString> recovered_;  ///< original → copy, moves an interrupted run's recovery finished
     std::int64_t next_index_ = 0;
     std::int64_t current_index_ = 0;
     std::vector<Pending> group_;

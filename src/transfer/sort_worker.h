@@ -11,6 +11,7 @@
 #include "transfer/sort_result.h"
 
 #include <atomic>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
@@ -41,6 +42,10 @@ struct SortRequest {
 
 struct SortEnvironment {
     FileTransfer* files = &real_file_transfer();
+    /// Called with a verified move's original right before it is checked
+    /// for a last time and deleted: a test edits the file here, as a photo
+    /// manager writing into it during the run would.
+    std::function<void(const QString& original)> before_delete;
 };
 
 /// Runs one sort run and posts progress, then SortDone (also when

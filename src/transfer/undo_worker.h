@@ -36,10 +36,16 @@ using UndoEventSink = std::function<void(UndoEvent)>;
 /// Restores the pending entries (indices into the manifest's "entries"),
 /// marks them in the manifest, rewrites it and writes a "kumous" report.
 /// Holds the destination's lock throughout; posts only RunRefused when
-/// another run holds it.
+/// another run holds it. The manifest is read again under the lock, and
+/// only the asked entries that are still pending there are handled.
 void undo_worker(const QString& destination, const QString& manifest_path, nlohmann::ordered_json manifest,
                  const std::vector<std::size_t>& pending, const std::atomic<bool>& cancel,
                  const UndoEventSink& post, FileTransfer& files = real_file_transfer());
+
+/// Marks in their manifests the entries that a killed undo had put back,
+/// as its journal tells. Only for a holder of the destination's lock,
+/// before anything removes that journal.
+void finish_interrupted_undo(const QString& destination);
 
 /// The closing message of an undo and whether it is a warning.
 struct UndoMessage {

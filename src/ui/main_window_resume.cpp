@@ -6,6 +6,7 @@
 #include "platform/destination_checks.h"
 #include "transfer/destination_findings.h"
 #include "transfer/resume_plan.h"
+#include "transfer/stored_state_check.h"
 #include "ui/main_window.h"
 
 namespace arkistomo {
@@ -32,6 +33,10 @@ void PhotoSorterApp::resume_interrupted_run() {
         return;
     }
     const ResumePlan plan = resume_plan(*state);
+    if (!plan.damage.isEmpty()) {
+        dialogs_->error(damaged_state_message(destination, plan.damage));
+        return;
+    }
     if (plan.records.empty() && !plan.owes_reports) {
         dialogs_->information(RESUME_NOTHING_LEFT);
         return;

@@ -240,6 +240,28 @@ TEST(Cli, CommandsIntoADestinationInUseAreRefused) {
     EXPECT_FALSE(QFile::exists(tmp.file("kohde/2024")));
 }
 
+// A damaged state is refused with its file named; nothing is written.
+TEST(Cli, ResumeRefusesAStateWhoseTargetLeavesTheDestination) {
+    test::TempFolder tmp;
+    const QString source = tmp.file("lahde/IMG_20240623_142855.cr2");
+    test::write_file(source, "raw");
+    const QString destination = tmp.file("kohde");
+    const QString state = tmp.file("kohde/Arkistomo_raportit/kesken_oleva_ajo.json");
+    nlohmann::ordered_json record = {{"source", source.toStdString()}, {"capture_date", "2024-06-23T14:28:55"},
+                                     {"relative_target", "../ulos"}};
+    nlohmann::ordered_json stored = {{"status", "running"}, {"mode", "move"},
+                                     {"records", nlohmann::ordered_json::array({record})}, {"next_index", 0}};
+    test::write_file(state, QByteArray::fromStdString(stored.dump(2)));
+    const Outcome o = run_cli({"resume", destination, "--yes"});
+    EXPECT_EQ(o.code, 2);
+    EXPECT_TRUE(o.err.contains(QDir::toNativeSeparators(state))) << o.err.toStdString();
+    EXPECT_TRUE(o.err.contains(QString::fromUtf8("Ajoa ei jatkettu, eikä mitään tiedostoa muutettu."))) << o.err.toStdString();
+    EXPECT_FALSE(QFile::exists(tmp.file("ulos")));
+    EXPECT_TRUE(QFile::exists(source));
+    EXPECT_EQ(QDir(tmp.file("kohde/Arkistomo_raportit")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"kesken_oleva_ajo.json"});
+}
+
 // Two runs started together into one destination: the one that comes
 // second while the first still works is refused and changes nothing; if
 // the first is already done, the second finds every file there. Either

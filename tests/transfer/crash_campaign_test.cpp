@@ -23,6 +23,7 @@
 
 #include <csignal>
 #include <map>
+#include <set>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,6 +95,7 @@ struct Campaign {
     QString source = tmp.file("lahde");
     QString destination = tmp.file("kohde");
     QString mode;
+    QString duplicate_policy = "rename";
     std::vector<MediaRecord> records;
     std::map<QString, QByteArray> originals;  // source path → content
     std::map<QString, QByteArray> others;     // files the destination held before
@@ -121,7 +123,7 @@ struct Campaign {
         SortRequest r;
         r.destination = destination;
         r.mode = mode;
-        r.policies.duplicate_policy = "rename";
+        r.policies.duplicate_policy = duplicate_policy;
         r.records = records;
         r.run_source = source;
         return r;
@@ -213,6 +215,19 @@ struct Campaign {
         check_common();
     }
 
+    /// Adds, after the other records, a file of the same bytes under another
+    /// name in another folder for each of the first `count` records, going
+    /// to the same target folder.
+    void add_same_content_under_other_names(int count) {
+        for (int i = 0; i < count; ++i) {
+            MediaRecord twin = records[i];
+            twin.source = QDir(source).filePath(QString("muut/%1 (1).jpg").arg(QFileInfo(records[i].source).baseName()));
+            write_file(twin.source, originals.at(records[i].source));
+            originals[twin.source] = originals.at(records[i].source);
+            records.push_back(twin);
+        }
+    }
+
     void check_common() const {
         for (const auto& [path, content] : others) EXPECT_EQ(content_of(path), content) << path.toStdString();
         for (const QString& path : files_below(tmp.path())) {
@@ -225,6 +240,15 @@ struct Campaign {
         EXPECT_FALSE(QFileInfo::exists(reports + "kesken_oleva_ajo.jsonl"));
     }
 };
+
+/// Every file below a folder by its path relative to the folder, with the
+/// SHA-256 of its content; reports aside.
+std::map<std::string, std::string> tree(const QString& folder) {
+    std::map<std::string, std::string> out;
+    for (const QString& path : files_below(folder))
+        out[QDir(folder).relativeFilePath(path).toStdString()] = sha256_file(path).toStdString();
+    return out;
+}
 
 unsigned campaign_seed() {
     if (const char* fixed = std::getenv("ARKISTOMO_CRASH_SEED")) return static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
@@ -259,6 +283,112 @@ TEST(CrashCampaign, KilledRunsResumeAndUndoWithoutLossDuplicatesOrLeftovers) {
                     c.check_copy();
                 }
             }
+        }
+    }
+}
+
+// A move killed and resumed ends file by file as the same move run without
+// the kill, also where another source with the same bytes under another
+// name goes to the same folder: only the journal's own record of a copy
+// makes a record done, never an identical file that happens to be there.
+TEST(CrashCampaign, AResumedMoveEndsLikeAnUninterruptedOne) {
+    const unsigned seed = campaign_seed();
+    std::printf("crash campaign seed: %u (ARKISTOMO_CRASH_SEED=%u repeats it)\n", seed, seed);
+    std::mt19937 random(seed);
+    constexpr int kRecords = 12, kTwins = 6;
+    Campaign whole("move", false, kRecords);
+    whole.add_same_content_under_other_names(kTwins);
+    {
+        std::atomic<bool> cancel{false};
+        sort_worker(whole.request(), cancel, [](SortEvent) {});
+    }
+    for (KillPoint point : {KillPoint::after_copy, KillPoint::before_delete, KillPoint::after_delete,
+                            KillPoint::random_signal}) {
+        const int at = std::uniform_int_distribution<int>(0, kRecords - 1)(random);
+        SCOPED_TRACE(QString("%1 at file %2, seed %3").arg(name_of(point)).arg(at).arg(seed).toStdString());
+        Campaign c("move", false, kRecords);
+        c.add_same_content_under_other_names(kTwins);
+        c.run_and_kill(point, at, random);
+        c.resume();
+        EXPECT_EQ(tree(c.source), tree(whole.source));
+        EXPECT_EQ(tree(c.destination), tree(whole.destination));
+        c.check_common();
+    }
+}
+
+// A journal lost or damaged by a power cut: no original is lost, and the
+// temporary copy of the record in flight goes although no journal names it.
+TEST(CrashCampaign, ADamagedJournalLosesNothingAndLeavesNoTemporaryCopy) {
+    const unsigned seed = campaign_seed();
+    std::printf("crash campaign seed: %u (ARKISTOMO_CRASH_SEED=%u repeats it)\n", seed, seed);
+    std::mt19937 random(seed);
+    constexpr int kRecords = 12;
+    const std::pair<const char*, std::function<QByteArray(const QByteArray&)>> damages[] = {
+        {"emptied", [](const QByteArray&) { return QByteArray(); }},
+        {"cut in half", [](const QByteArray& j) { return j.left(j.size() / 2); }},
+        {"garbage", [](const QByteArray& j) { return QByteArray(j.size(), '\x7f'); }},
+    };
+    for (const QString mode : {"copy", "move"}) {
+        for (const auto& [what, damage] : damages) {
+            const int at = std::uniform_int_distribution<int>(1, kRecords - 1)(random);
+            SCOPED_TRACE(QString("%1, journal %2, killed mid-copy at file %3, seed %4")
+                             .arg(mode, what).arg(at).arg(seed).toStdString());
+            Campaign c(mode, false, kRecords);
+            c.duplicate_policy = "sha256";
+            c.run_and_kill(KillPoint::mid_copy, at, random);
+            const QString journal = QDir(c.destination).filePath("Arkistomo_raportit/kesken_oleva_ajo.jsonl");
+            write_file(journal, damage(content_of(journal)));
+            c.resume();
+            auto found = c.destination_contents();
+            for (const auto& [path, content] : c.originals)
+                EXPECT_TRUE(content_of(path) == content || found[content] == 1) << "lost: " << path.toStdString();
+            c.check_common();
+        }
+    }
+}
+
+// A new sort started with the preview made before a killed move, instead
+// of a resume: the recovery of the killed run's moves runs first, and the
+// new run neither fails on the originals it moved nor leaves a file in two
+// places or outside every manifest.
+TEST(CrashCampaign, ANewRunAfterAKilledMoveLeavesEveryFileInOnePlace) {
+    const unsigned seed = campaign_seed();
+    std::printf("crash campaign seed: %u (ARKISTOMO_CRASH_SEED=%u repeats it)\n", seed, seed);
+    std::mt19937 random(seed);
+    constexpr int kRecords = 12;
+    for (const bool same_names : {false, true}) {
+        for (KillPoint point : {KillPoint::after_copy, KillPoint::before_delete}) {
+            const int at = std::uniform_int_distribution<int>(1, kRecords - 2)(random);
+            SCOPED_TRACE(QString("%1, %2 at file %3, seed %4")
+                             .arg(same_names ? "same names in destination" : "empty destination", name_of(point))
+                             .arg(at)
+                             .arg(seed)
+                             .toStdString());
+            Campaign c("move", same_names, kRecords);
+            c.run_and_kill(point, at, random);
+            std::atomic<bool> cancel{false};
+            std::shared_ptr<SortResult> result;
+            sort_worker(c.request(), cancel, [&](SortEvent e) {
+                if (auto* done = std::get_if<SortDone>(&e)) result = done->result;
+            });
+            ASSERT_TRUE(result);
+            EXPECT_TRUE(result->failures.isEmpty()) << result->failures.join("\n").toStdString();
+            std::set<std::string> in_manifests;
+            const QDir reports(QDir(c.destination).filePath("Arkistomo_raportit"));
+            for (const QString& name : reports.entryList({"siirto_*.json"})) {
+                const auto manifest = read_move_manifest(reports.filePath(name));
+                for (const auto& entry : manifest["entries"]) in_manifests.insert(entry["target"].get<std::string>());
+            }
+            auto found = c.destination_contents();
+            for (const auto& [path, content] : c.originals) {
+                const bool at_source = content_of(path) == content;
+                EXPECT_EQ(int(at_source) + found[content], 1) << "in one place only: " << path.toStdString();
+            }
+            for (const QString& path : files_below(c.destination))
+                if (!c.others.count(path))
+                    EXPECT_TRUE(in_manifests.count(QDir::toNativeSeparators(path).toStdString()))
+                        << "in no manifest: " << path.toStdString();
+            c.check_common();
         }
     }
 }

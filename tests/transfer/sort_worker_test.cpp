@@ -1,7 +1,13 @@
 #include "planning/file_hash.h"
+#include "platform/destination_checks.h"
 #include "support/fixtures.h"
+#include "settings/settings_file.h"
 #include "transfer/move_manifest.h"
+#include "transfer/run_history.h"
+#include "transfer/atomic_json.h"
 #include "transfer/record_json.h"
+#include "transfer/resume_plan.h"
+#include "transfer/run_journal.h"
 #include "transfer/run_state.h"
 #include "transfer/run_lock.h"
 #include "transfer/sort_worker.h"
@@ -14,6 +20,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <system_error>
 
 namespace arkistomo {
@@ -101,6 +109,34 @@ protected:
         return QString::fromUtf8(read(path)).split("\r\n", Qt::SkipEmptyParts);
     }
 };
+
+// What a killed run leaves when it had written the first records down: its
+// state with every record and its journal.
+struct KilledRun {
+    nlohmann::ordered_json state;
+    QString journal;
+};
+
+KilledRun killed_run(const QString& destination, const std::vector<MediaRecord>& records, const QString& mode) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const MediaRecord& r : records) list.push_back(record_to_data(r));
+    KilledRun killed{{{"status", "running"},
+                      {"mode", mode.toStdString()},
+                      {"policies", {{"only_new", false}}},
+                      {"records", list},
+                      {"next_index", 0}},
+                     journal_path(destination, RUN_JOURNAL_FILE_NAME)};
+    atomic_json_write(run_state_path(destination), killed.state);
+    return killed;
+}
+
+JournalEntry copied_entry(std::int64_t index) {
+    JournalEntry e;
+    e.index = index;
+    e.outcome = JournalOutcome::copied;
+    e.action = "Kopioitu";
+    return e;
+}
 
 TEST_F(SortRunTest, CopyKeepsContentTimesAndPermissionsAndLeavesReports) {
     MediaRecord a = record("a.jpg", "AAAA");
@@ -201,6 +237,62 @@ TEST_F(SortRunTest, MoveDeletesOriginalsOnlyAfterVerifiedCopyAndWritesManifest) 
     EXPECT_EQ(entry["undone"], false);
 }
 
+// A program writing into an original while the move runs (a photo manager,
+// a sync client) must not lose its edit: originals wait for their group, so
+// an edit can land after the copy was verified.
+TEST_F(SortRunTest, MoveKeepsAnOriginalEditedAfterItsCopyWasVerified) {
+    struct Edit {
+        const char* what;
+        std::function<void(const QString&)> apply;
+    };
+    const std::vector<Edit> edits = {
+        {"appended", [](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("EDIT");
+         }},
+        {"same size, new time", [](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write("EEEE");
+             f.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime);
+         }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        test::TempFolder local;
+        source_dir = local.file("lahde");
+        destination = local.file("kohde");
+        MediaRecord a = record("a.jpg", "AAAA");
+        MediaRecord edited = record("edited.jpg", "DDDD");
+        SortRequest r = request({a, edited}, "move");
+        SortEnvironment env;
+        env.files = &faulty;
+        env.before_delete = [&](const QString& original) {
+            if (QFileInfo(original).fileName() == "edited.jpg") edit.apply(original);
+        };
+        RunLog log;
+        sort_worker(r, cancel, std::ref(log), env);
+        ASSERT_TRUE(log.result) << log.error.toStdString();
+        const QByteArray after_edit = read(edited.source);
+        EXPECT_NE(after_edit, "DDDD");
+        EXPECT_TRUE(QFileInfo::exists(edited.source)) << "the edit is lost";
+        EXPECT_FALSE(QFileInfo::exists(a.source));
+        EXPECT_EQ(log.result->moved, 1);
+        EXPECT_EQ(log.result->verified, 2);
+        ASSERT_EQ(log.result->failures.size(), 1);
+        EXPECT_EQ(log.result->failures[0],
+                  QString::fromUtf8("edited.jpg: alkuperäisen poisto epäonnistui (alkuperäinen on muuttunut "
+                                    "varmennuksen jälkeen)"));
+        const QStringList lines = csv_lines(*log.result->report_path);
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_TRUE(lines[2].startsWith("Virhe,") &&
+                    lines[2].contains(QString::fromUtf8("Varmennettu kopio onnistui, mutta alkuperäistä ei poistettu")));
+        ASSERT_TRUE(log.result->manifest_path);
+        EXPECT_EQ(read_move_manifest(*log.result->manifest_path)["entries"].size(), 1u);
+    }
+}
+
 TEST_F(SortRunTest, MoveRunWhereEverythingFailsWritesNoManifest) {
     MediaRecord a = record("a.jpg", "AAAA");
     faulty.fail_remove_of = {"a.jpg"};
@@ -261,6 +353,9 @@ TEST_F(SortRunTest, OnlyNewSeesTheCopyJustMadeInTheSameFolder) {
     EXPECT_FALSE(QFileInfo::exists(target("2024/06/b.jpg")));
 }
 
+// The interrupted run's copy of the record in flight is known from its
+// journal; an identical file that no journal names is for the same-name
+// policy to judge, as in an uninterrupted run.
 TEST_F(SortRunTest, ResumedRunRecognisesFinishedCopiesAndDeletedOriginals) {
     MediaRecord done = record("done.jpg", "DONE");
     write_file(target("2024/06/done.jpg"), "DONE");  // copied before the cut
@@ -280,11 +375,12 @@ TEST_F(SortRunTest, ResumedRunRecognisesFinishedCopiesAndDeletedOriginals) {
     resumed.resume_state = state;
     RunLog log = run(resumed);
     ASSERT_TRUE(log.result);
-    EXPECT_EQ(log.result->only_new_skipped, 1);
+    EXPECT_EQ(log.result->duplicate_skipped, 1);
+    EXPECT_EQ(log.result->only_new_skipped, 0);
     EXPECT_EQ(log.result->copied, 1);
     const QStringList lines = csv_lines(*log.result->report_path);
     ASSERT_EQ(lines.size(), 5);
-    EXPECT_TRUE(lines[1].contains("Jatkaminen: identtinen kohdekopio löytyi"));
+    EXPECT_TRUE(lines[1].startsWith("Ohitettu,") && lines[1].contains("done.jpg"));
     EXPECT_TRUE(lines[2].contains(QString::fromUtf8("Jatkaminen: lähdetiedosto puuttuu ja kohdekopio löytyy")));
     EXPECT_TRUE(lines[3].contains(QString::fromUtf8("Jatkaminen: lähdetiedostoa ei enää löydy")));
     EXPECT_FALSE(QFileInfo::exists(target("2024/06/done (1).jpg")));
@@ -402,24 +498,40 @@ TEST_F(SortRunTest, ANameOfTheLongestLegalLengthCopies) {
 // A state written before there was a journal: the interrupted run's copies
 // had to take "name (1)" beside other files of the same names, and they
 // must be recognised there, not copied again as "name (2)".
+// The killed run had renamed its copy into place under a numbered name and
+// was killed before it wrote the record down: the journal names the copy.
 TEST_F(SortRunTest, ResumeRecognisesFinishedCopiesUnderNumberedNames) {
     write_file(target("2024/06/a.jpg"), "OTHER");
     write_file(target("2024/06/a (1).jpg"), "AAAA");
     MediaRecord a = record("a.jpg", "AAAA");
-    nlohmann::ordered_json state = {{"status", "running"},
-                                    {"mode", "copy"},
-                                    {"records", nlohmann::ordered_json::array({record_to_data(a)})},
-                                    {"next_index", 0}};
+    const KilledRun killed = killed_run(destination, {a}, "copy");
+    {
+        JournalWriter journal(killed.journal, AppendFile::Start::empty);
+        journal.temporary(target("2024/06/.ark-0123456789abcdef.tmp"), 0, target("2024/06/a (1).jpg"));
+    }
     SortRequest resumed = request({a});
     resumed.policies.duplicate_policy = "rename";
-    resumed.resume_state = state;
+    resumed.resume_state = killed.state;
     RunLog log = run(resumed);
     ASSERT_TRUE(log.result);
-    EXPECT_EQ(log.result->only_new_skipped, 1);
+    EXPECT_EQ(log.result->copied, 1);
     EXPECT_FALSE(QFileInfo::exists(target("2024/06/a (2).jpg")));
     const QStringList lines = csv_lines(*log.result->report_path);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[1].contains("a (1).jpg") && lines[1].contains("Jatkaminen: identtinen kohdekopio löytyi"));
+    EXPECT_TRUE(lines[1].startsWith("Kopioitu,") && lines[1].contains("a (1).jpg"));
+}
+
+// An identical file under another name that no journal names is not this
+// record's copy: the record is handled as in an uninterrupted run.
+TEST_F(SortRunTest, ResumeDoesNotTakeAnotherFilesIdenticalCopyForItsOwn) {
+    write_file(target("2024/06/x.jpg"), "SAME");  // another source's copy, made before the kill
+    MediaRecord twin = record("x (1).jpg", "SAME");
+    const KilledRun killed = killed_run(destination, {twin}, "move");
+    RunLog log = run(resume_request(resume_plan(killed.state), destination));
+    ASSERT_TRUE(log.result) << log.error.toStdString();
+    EXPECT_EQ(log.result->moved, 1);
+    EXPECT_FALSE(QFileInfo::exists(twin.source));
+    EXPECT_EQ(read(target("2024/06/x (1).jpg")), "SAME");
 }
 
 // The journal of a cancelled run: its reports are written, so a resumed run
@@ -450,6 +562,160 @@ TEST_F(SortRunTest, ResumeAfterCancelNeitherRetriesFailuresNorRepeatsReportedMov
     auto manifest = read_move_manifest(*log.result->manifest_path);
     ASSERT_EQ(manifest["entries"].size(), 1u);
     EXPECT_TRUE(QFileInfo::exists(locked.source));
+}
+
+// A line whose index lies outside the state's records is damage: it neither
+// overflows the count of handled records nor counts as one.
+TEST_F(SortRunTest, AJournalLineOutsideTheStatesRecordsIsIgnored) {
+    std::vector<MediaRecord> records;
+    for (int i = 0; i < 7; ++i) records.push_back(record(QString("r%1.jpg").arg(i), QByteArray(5, char('a' + i))));
+    const KilledRun killed = killed_run(destination, records, "copy");
+    {
+        JournalWriter journal(killed.journal, AppendFile::Start::empty);
+        for (int i = 0; i < 6; ++i) journal.entry(copied_entry(i), false);
+        journal.entry(copied_entry(std::numeric_limits<std::int64_t>::max()), false);
+        journal.entry(copied_entry(7), false);
+    }
+    const auto state = load_resume_state(destination);
+    ASSERT_TRUE(state);
+    EXPECT_EQ((*state)["next_index"], 6);
+    const ResumePlan plan = resume_plan(*state);
+    ASSERT_EQ(plan.records.size(), 1u);
+    RunLog log = run(resume_request(plan, destination));
+    ASSERT_TRUE(log.result) << log.error.toStdString();
+    EXPECT_EQ(log.result->copied, 7);
+    EXPECT_EQ(log.result->verified, 7);
+    EXPECT_EQ(csv_lines(*log.result->report_path).size(), 8);
+}
+
+// A resumed move finds an original that changed after the killed run wrote
+// its move down: the original stays, and the failure line names it.
+TEST_F(SortRunTest, AResumedMoveNamesTheOriginalItKeeps) {
+    MediaRecord a = record("muokattu.jpg", "AAAA");
+    const KilledRun killed = killed_run(destination, {a}, "move");
+    const QString copy = target("2024/06/muokattu.jpg");
+    write_file(copy, "AAAA");
+    JournalEntry moved;
+    moved.index = 0;
+    moved.outcome = JournalOutcome::moved;
+    moved.action = "Siirretty";
+    moved.target = QDir::toNativeSeparators(copy);
+    moved.target_name = "muokattu.jpg";
+    moved.source = a.source;
+    moved.target_size = 4;
+    moved.target_sha256 = sha256_file(copy);
+    {
+        JournalWriter journal(killed.journal, AppendFile::Start::empty);
+        journal.entry(moved, true);
+    }
+    write_file(a.source, "AAAA, muokattu");
+    const auto state = load_resume_state(destination);
+    ASSERT_TRUE(state);
+    RunLog log = run(resume_request(resume_plan(*state), destination));
+    ASSERT_TRUE(log.result) << log.error.toStdString();
+    EXPECT_EQ(read(a.source), "AAAA, muokattu");
+    ASSERT_EQ(log.result->failures.size(), 1);
+    EXPECT_EQ(log.result->failures[0],
+              QString::fromUtf8("muokattu.jpg: alkuperäisen poisto epäonnistui (alkuperäinen on muuttunut "
+                                "keskeytyksen jälkeen)"));
+    EXPECT_EQ(log.result->moved, 0);
+}
+
+// A FIFO put in the place of a photo or of one of the program's own files
+// blocks a plain open until someone writes into it, and no cancel reaches
+// that wait: every read must fail at once instead. The alarm ends a test
+// that blocks.
+TEST_F(SortRunTest, AFifoInAFilesPlaceFailsInsteadOfBlocking) {
+    ::alarm(60);
+    MediaRecord fifo = record("putki.jpg", "PPPP");
+    QFile::remove(fifo.source);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo.source).constData(), 0600), 0);
+    MediaRecord fine = record("a.jpg", "AAAA");
+    RunLog log = run(request({fifo, fine}, "move"));
+    ASSERT_TRUE(log.result) << log.error.toStdString();
+    EXPECT_EQ(log.result->moved, 1);
+    ASSERT_EQ(log.result->failures.size(), 1);
+    EXPECT_TRUE(log.result->failures[0].startsWith("putki.jpg: ")) << log.result->failures[0].toStdString();
+
+    const QString reports = QDir(destination).filePath("Arkistomo_raportit/");
+    for (const char* name : {"kesken_oleva_ajo.json", "kesken_oleva_ajo.jsonl", "ajohistoria.json",
+                             "siirto_20240623_142855_000000.json"}) {
+        QFile::remove(reports + name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(reports + name).constData(), 0600), 0) << name;
+    }
+    EXPECT_FALSE(load_resume_state(destination));
+    EXPECT_TRUE(read_journal(reports + "kesken_oleva_ajo.jsonl").entries.empty());
+    EXPECT_TRUE(load_history(destination).empty());
+    EXPECT_THROW(read_move_manifest(reports + "siirto_20240623_142855_000000.json"), std::exception);
+    const QString settings = tmp.file("asetukset/asetukset.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    SettingsStore store(settings);
+    store.load();
+    EXPECT_TRUE(store.load_failed());
+    ::alarm(0);
+}
+
+// A run killed after it wrote its manifest and before its journal said
+// so: the resumed run must not write the same moves into a second manifest.
+TEST_F(SortRunTest, AResumedRunNeverPutsAMoveIntoTwoManifests) {
+    MediaRecord a = record("a.jpg", "AAAA");
+    MediaRecord b = record("b.jpg", "BBBB");
+    MediaRecord c = record("c.jpg", "CCCC");
+    faulty.on_copy = [&](const QString& name) { cancel = cancel || name == "b.jpg"; };
+    RunLog first = run(request({a, b, c}, "move"));
+    faulty.on_copy = nullptr;
+    ASSERT_TRUE(first.result && first.result->cancelled && first.result->manifest_path);
+    cancel = false;
+    // The kill: the journal's last line, "reported", never reached the disk.
+    const QString journal = journal_path(destination, RUN_JOURNAL_FILE_NAME);
+    QByteArray lines = read(journal);
+    lines.chop(1);
+    lines = lines.left(lines.lastIndexOf('\n') + 1);
+    ASSERT_FALSE(lines.contains("reported"));
+    write_file(journal, lines);
+    const auto state = load_resume_state(destination);
+    ASSERT_TRUE(state);
+    RunLog log = run(resume_request(resume_plan(*state), destination));
+    ASSERT_TRUE(log.result) << log.error.toStdString();
+    std::map<std::string, int> in_manifests;
+    for (const QString& name : QDir(QDir(destination).filePath("Arkistomo_raportit")).entryList({"siirto_*.json"})) {
+        const auto manifest = read_move_manifest(QDir(destination).filePath("Arkistomo_raportit/" + name));
+        for (const auto& entry : manifest["entries"]) ++in_manifests[entry["target"].get<std::string>()];
+    }
+    EXPECT_EQ(in_manifests.size(), 3u);
+    for (const auto& [target, count] : in_manifests) EXPECT_EQ(count, 1) << target;
+}
+
+// A write test killed before it deleted its file leaves it behind; a later
+// test by a process of the same number (pid 1 in a container) must still
+// pass, and the next run into the folder removes such leftovers.
+TEST_F(SortRunTest, AWriteTestLeftBehindNeitherBlocksNorStays) {
+    QDir().mkpath(destination);
+    const QString same_process = QDir(destination).filePath(QString(".arkistomo_kirjoitustesti_%1_%2.tmp")
+                                                                 .arg(QCoreApplication::applicationPid())
+                                                                 .arg(static_cast<qulonglong>(::syscall(SYS_gettid))));
+    write_file(same_process, "test");
+    const QString random_name = QDir(destination).filePath(".arkistomo_kirjoitustesti_1_1_00ff00ff00ff00ff.tmp");
+    write_file(random_name, "test");
+    const WriteTest probe = can_write_to(destination);
+    EXPECT_TRUE(probe.ok) << probe.reason.toStdString();
+    RunLog log = run(request({record("a.jpg", "AAAA")}));
+    ASSERT_TRUE(log.result) << log.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(same_process));
+    EXPECT_FALSE(QFileInfo::exists(random_name));
+}
+
+// A kill while a run or an undo rewrote its state or manifest leaves the
+// ".tmp" of the atomic write; the next holder of the lock removes it, and
+// the history's, which is written outside the lock, stays.
+TEST_F(SortRunTest, HalfWrittenStateFilesOfAKilledRunAreRemovedByTheNextRun) {
+    const QString reports = QDir(destination).filePath("Arkistomo_raportit/");
+    const QStringList ours = {"kesken_oleva_ajo.json.tmp", "siirto_20240623_142855_000000.json.tmp"};
+    for (const QString& name : ours + QStringList{"ajohistoria.json.tmp"}) write_file(reports + name, "{\"puoliks");
+    RunLog log = run(request({record("a.jpg", "AAAA")}));
+    ASSERT_TRUE(log.result) << log.error.toStdString();
+    for (const QString& name : ours) EXPECT_FALSE(QFileInfo::exists(reports + name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(reports + "ajohistoria.json.tmp"));
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <nlohmann/json.hpp>
 
 #include "transfer/run_history.h"
 #include "transfer/run_lock.h"
@@ -216,6 +218,34 @@ TEST(RunWindow, ACancelledRunIsOfferedAfterARestartAndResumes) {
     h.window().resume_interrupted_run();
     EXPECT_EQ(h.dialogs().messages.back().text,
               QStringLiteral("Jatkamiskelpoista keskeytynyttä ajoa ei löytynyt tästä kohdekansiosta."));
+}
+
+// A state whose target leaves the destination is refused with its file
+// named, before any question, and nothing is written.
+TEST(RunWindow, ADamagedStateIsRefusedAndNothingIsTouched) {
+    WindowHarness h;
+    make_photos(h, 1);
+    const QString photo = h.src(QStringLiteral("DSC00000.JPG"));
+    const QString state = QDir(h.destination()).filePath(QStringLiteral("Arkistomo_raportit/kesken_oleva_ajo.json"));
+    nlohmann::ordered_json record = {{"source", photo.toStdString()},
+                                     {"capture_date", "2024-06-23T14:28:55"},
+                                     {"relative_target", "../ulos"}};
+    test::write_file(state, QByteArray::fromStdString(
+                                nlohmann::ordered_json{{"status", "running"},
+                                                       {"mode", "move"},
+                                                       {"records", nlohmann::ordered_json::array({record})},
+                                                       {"next_index", 0}}
+                                    .dump(2)));
+    h.fill_folders();
+    const std::size_t questions = h.dialogs().questions.size();
+    h.window().resume_interrupted_run();
+    ASSERT_FALSE(h.dialogs().messages.empty());
+    EXPECT_EQ(h.dialogs().messages.back().kind, MessageKind::Error);
+    EXPECT_TRUE(h.dialogs().messages.back().text.contains(QDir::toNativeSeparators(state)))
+        << h.dialogs().messages.back().text.toStdString();
+    EXPECT_EQ(h.dialogs().questions.size(), questions);
+    EXPECT_TRUE(QFileInfo::exists(photo));
+    EXPECT_FALSE(QFileInfo::exists(QDir(h.destination()).filePath(QStringLiteral("../ulos"))));
 }
 
 TEST(RunWindow, ChecksBeforeTheRunStopItWithTheirTexts) {

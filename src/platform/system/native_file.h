@@ -75,6 +75,10 @@ private:
 /// fsync of an open descriptor with the same tolerance as NativeFile::flush.
 #ifndef _WIN32
 std::error_code flush_descriptor(int fd);
+
+/// The error of NativeFile::open for a path that holds something else than
+/// a regular file (a FIFO, a device, a socket).
+std::error_code not_a_regular_file();
 #endif
 
 }  // namespace arkistomo::sys

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -26,16 +27,47 @@ int open_flags(NativeFile::Mode mode) {
     return O_RDONLY;
 }
 
+class FileKindCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "arkistomo.file_kind"; }
+    std::string message(int) const override {
+        return "Ei tavallinen tiedosto (esimerkiksi nimetty putki tai laite)";
+    }
+};
+
+/// A regular file only: anything else fails instead of waiting for a writer.
+std::error_code check_regular(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return last_error();
+    return S_ISREG(st.st_mode) ? std::error_code() : not_a_regular_file();
+}
+
 }  // namespace
+
+std::error_code not_a_regular_file() {
+    static const FileKindCategory category;
+    return {1, category};
+}
 
 NativeFile NativeFile::open(const std::filesystem::path& path, Mode mode, std::error_code& error) {
     // A copy in progress is nobody else's business until it is complete.
     const mode_t permissions = mode == Mode::write_new ? 0600 : 0666;
     int fd;
+    // Opening a FIFO or a device put in a file's place would block until a
+    // writer or reader comes, and no cancel could stop the wait; without
+    // waiting, the check below turns it down. A regular file ignores the flag.
     do {
-        fd = ::open(path.c_str(), open_flags(mode) | O_CLOEXEC, permissions);
+        fd = ::open(path.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK, permissions);
     } while (fd < 0 && errno == EINTR);
-    error = fd < 0 ? last_error() : std::error_code();
+    if (fd < 0) {
+        error = last_error();
+        return NativeFile();
+    }
+    error = check_regular(fd);
+    if (error) {
+        ::close(fd);
+        return NativeFile();
+    }
     return NativeFile(fd);
 }
 
