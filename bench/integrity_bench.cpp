@@ -1,0 +1,100 @@
+// What the scan's integrity check of images costs beside the scan itself:
+// scans a corpus folder (made by make_corpus) the way the window does, then
+// runs the check alone over the same images, and prints both times and
+// their ratio. The goal is a check under 5 % of the scan time.
+//
+//   integrity_bench FOLDER [RUNS]     (RUNS defaults to 3; the median is shown)
+//
+// The folder is read once untimed first, so the figures are for files in
+// the page cache: the reading code, not the disk. On a cold disk the check
+// adds one read at each JPEG's end (the rest of its bytes are near the
+// headers that the scan has just read).
+
+#include "catalogue/image_integrity.h"
+#include "catalogue/media_discovery.h"
+#include "catalogue/scan_worker.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using namespace arkistomo;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Seconds for one whole scan of the folder, with no ffprobe (videos are
+// not what is measured here).
+double scan_seconds(const QString& folder, int& images) {
+    ScanOptions options;
+    options.source = folder;
+    options.destination = folder + QStringLiteral("_kohde");
+    std::atomic<bool> cancel{false};
+    std::shared_ptr<ScanResult> result;
+    QElapsedTimer timer;
+    timer.start();
+    scan_worker(
+        options, PreviewSignature{}, cancel,
+        [&](ScanEvent event) {
+            if (auto* done = std::get_if<ScanDone>(&event)) result = done->result;
+        },
+        ScanEnvironment{[] { return QString(); }, {}});
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    images = result ? result->image_count : 0;
+    return seconds;
+}
+
+std::vector<QString> image_paths(const QString& folder) {
+    std::vector<QString> paths;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (media_type_for_path(path) == MEDIA_IMAGE) paths.push_back(path);
+    }
+    return paths;
+}
+
+double check_seconds(const std::vector<QString>& paths, int& damaged) {
+    damaged = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& path : paths) damaged += image_is_truncated(path) ? 1 : 0;
+    return timer.nsecsElapsed() / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 2 || !QFileInfo(QString::fromLocal8Bit(argv[1])).isDir()) {
+        std::fprintf(stderr, "usage: integrity_bench FOLDER [RUNS]\n");
+        return 2;
+    }
+    const QString folder = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const std::vector<QString> paths = image_paths(folder);
+    int images = 0, damaged = 0;
+    scan_seconds(folder, images);  // warms the page cache
+    std::vector<double> scans, checks;
+    for (int i = 0; i < runs; ++i) {
+        scans.push_back(scan_seconds(folder, images));
+        checks.push_back(check_seconds(paths, damaged));
+    }
+    const double scan = median(scans), check = median(checks);
+    std::printf("images: %d (checked: %zu, damaged: %d)\n", images, paths.size(), damaged);
+    std::printf("scan (with the check): %.3f s   check alone, one thread: %.3f s   (%.1f %% of the scan)\n",
+                scan, check, 100.0 * check / scan);
+    std::printf("check per image: %.1f us\n", paths.empty() ? 0.0 : 1e6 * check / paths.size());
+    return 0;
+}
