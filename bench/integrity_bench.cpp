@@ -1,7 +1,8 @@
 // What the scan's integrity check of images costs beside the scan itself:
 // scans a corpus folder (made by make_corpus) the way the window does, then
-// runs the check alone over the same images, and prints both times and
-// their ratio. The goal is a check under 5 % of the scan time.
+// runs the check alone over the same images, on one thread and on as many
+// as the scan uses, and prints the times and their ratio to the scan's.
+// The goal is a check under 5 % of the scan time.
 //
 //   integrity_bench FOLDER [RUNS]     (RUNS defaults to 3; the median is shown)
 //
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -65,11 +67,21 @@ std::vector<QString> image_paths(const QString& folder) {
     return paths;
 }
 
-double check_seconds(const std::vector<QString>& paths, int& damaged) {
-    damaged = 0;
+// The check over all paths on `threads` threads, as the scan spreads its
+// reads (the scan takes twice the cores, 2 to 8).
+double check_seconds(const std::vector<QString>& paths, unsigned threads, int& damaged) {
+    std::atomic<int> found{0};
+    std::atomic<std::size_t> next{0};
     QElapsedTimer timer;
     timer.start();
-    for (const QString& path : paths) damaged += image_is_truncated(path) ? 1 : 0;
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (std::size_t i = next++; i < paths.size(); i = next++)
+                if (image_is_truncated(paths[i])) ++found;
+        });
+    for (std::thread& worker : workers) worker.join();
+    damaged = found;
     return timer.nsecsElapsed() / 1e9;
 }
 
@@ -86,15 +98,19 @@ int main(int argc, char** argv) {
     const std::vector<QString> paths = image_paths(folder);
     int images = 0, damaged = 0;
     scan_seconds(folder, images);  // warms the page cache
-    std::vector<double> scans, checks;
+    const unsigned threads = std::clamp(2 * std::thread::hardware_concurrency(), 2u, 8u);
+    std::vector<double> scans, serial, parallel;
     for (int i = 0; i < runs; ++i) {
         scans.push_back(scan_seconds(folder, images));
-        checks.push_back(check_seconds(paths, damaged));
+        serial.push_back(check_seconds(paths, 1, damaged));
+        parallel.push_back(check_seconds(paths, threads, damaged));
     }
-    const double scan = median(scans), check = median(checks);
+    const double scan = median(scans), one = median(serial), spread = median(parallel);
     std::printf("images: %d (checked: %zu, damaged: %d)\n", images, paths.size(), damaged);
-    std::printf("scan (with the check): %.3f s   check alone, one thread: %.3f s   (%.1f %% of the scan)\n",
-                scan, check, 100.0 * check / scan);
-    std::printf("check per image: %.1f us\n", paths.empty() ? 0.0 : 1e6 * check / paths.size());
+    std::printf("scan (with the check): %.3f s\n", scan);
+    std::printf("check alone, 1 thread:  %.3f s (%.1f %% of the scan), %.1f us per image\n", one,
+                100.0 * one / scan, paths.empty() ? 0.0 : 1e6 * one / paths.size());
+    std::printf("check alone, %u threads: %.3f s (%.1f %% of the scan)\n", threads, spread,
+                100.0 * spread / scan);
     return 0;
 }
