@@ -45,12 +45,15 @@ std::optional<quint16> read_u16(QIODevice& in) {
     return qFromBigEndian<quint16>(bytes);
 }
 
-// Precision, height and width: the first five bytes of a frame header.
+// Precision, height and width: the first five bytes of a frame header;
+// the number of components follows when the file goes on.
 bool read_frame_size(QIODevice& in, JpegHeader& header) {
     uchar frame[5];
     if (in.read(reinterpret_cast<char*>(frame), 5) != 5) return false;
     header.height = qFromBigEndian<quint16>(frame + 1);
     header.width = qFromBigEndian<quint16>(frame + 3);
+    char components = 0;
+    if (in.getChar(&components)) header.components = static_cast<uchar>(components);
     return true;
 }
 
@@ -82,6 +85,23 @@ std::optional<JpegHeader> read_jpeg_header(QIODevice& in) {
             keep_exif(in.read(payload), header);
             continue;
         }
+        if (in.skip(payload) != payload) return std::nullopt;
+    }
+}
+
+std::optional<qint64> jpeg_first_scan_offset(QIODevice& in) {
+    const qint64 start = in.pos();
+    uchar soi[2];
+    if (in.read(reinterpret_cast<char*>(soi), 2) != 2 || soi[0] != 0xFF || soi[1] != MARKER_SOI)
+        return std::nullopt;
+    for (;;) {
+        const int marker = next_marker(in);
+        if (marker < 0 || marker == MARKER_EOI) return std::nullopt;
+        if (marker == MARKER_SOS) return in.pos() - 2 - start;
+        if (is_standalone(marker) || marker == MARKER_SOI) continue;
+        const std::optional<quint16> length = read_u16(in);
+        if (!length || *length < 2) return std::nullopt;
+        const qint64 payload = *length - 2;
         if (in.skip(payload) != payload) return std::nullopt;
     }
 }

@@ -19,6 +19,7 @@ namespace arkistomo {
 struct JpegHeader {
     int width = 0;
     int height = 0;
+    int components = 0;  ///< colour channels: 1 grey, 3 YCbCr or RGB, 4 CMYK or YCCK
     QByteArray exif;  ///< the TIFF structure of the first APP1 "Exif" segment; empty when none
 };
 
@@ -29,5 +30,12 @@ std::optional<JpegHeader> read_jpeg_header(QIODevice& device);
 
 /// The same for a file; nothing also when the file cannot be opened.
 std::optional<JpegHeader> read_jpeg_header(const QString& path);
+
+/// Where the JPEG's first scan starts (the offset of its start-of-scan
+/// marker from the device's current position), found by the same walk
+/// over the segments. Everything before it is headers, among them an EXIF
+/// thumbnail with an end-of-image marker of its own. Nothing when the
+/// device does not start as a JPEG, or ends or breaks before a scan.
+std::optional<qint64> jpeg_first_scan_offset(QIODevice& device);
 
 }  // namespace arkistomo

@@ -10,6 +10,7 @@
 
 #include "catalogue/capture_dates.h"
 #include "catalogue/cloud_sidecar.h"
+#include "catalogue/image_integrity.h"
 #include "catalogue/image_metadata.h"
 #include "catalogue/video_probe.h"
 #include "common/error_text.h"
@@ -160,6 +161,7 @@ private:
     static void read_image(MediaRecord& record) {
         ImageMetadata meta = get_image_metadata(record.source);
         for (const QString& issue : meta.issues) record.add_issue(issue);
+        if (meta.issues.isEmpty() && image_is_truncated(record.source)) record.add_issue(ISSUE_DAMAGED_IMAGE);
         record.width = meta.width;
         record.height = meta.height;
         record.device_raw = meta.device;

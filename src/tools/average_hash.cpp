@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/heif_image.h"
+#include "catalogue/image_integrity.h"
 #include "catalogue/image_support.h"
 #include "catalogue/jpeg_header.h"
 #include "tools/exif_orientation.h"
@@ -113,37 +114,69 @@ std::array<std::uint8_t, 64> resize_to_8x8(const GreyImage& grey) {
 
 bool starts_as_jpeg(const QByteArray& head) { return head.startsWith("\xFF\xD8"); }
 
-int orientation_of_jpeg(const QByteArray& jpeg) {
+std::optional<JpegHeader> header_of_jpeg(const QByteArray& jpeg) {
     QBuffer buffer;
     buffer.setData(jpeg);
-    if (!buffer.open(QIODevice::ReadOnly)) return EXIF_AS_STORED;
-    const std::optional<JpegHeader> header = read_jpeg_header(buffer);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+    return read_jpeg_header(buffer);
+}
+
+int orientation_of_jpeg(const QByteArray& jpeg) {
+    const std::optional<JpegHeader> header = header_of_jpeg(jpeg);
     return header ? exif_orientation(header->exif) : EXIF_AS_STORED;
+}
+
+// Four channels are CMYK or YCCK, whose brightness the JPEG decoder cannot
+// give on its own.
+bool is_cmyk_jpeg(const QByteArray& jpeg) {
+    const std::optional<JpegHeader> header = header_of_jpeg(jpeg);
+    return header && header->components == 4;
 }
 
 // A JPEG gives its brightness straight from the decoder at reduced size;
 // it is read once, into memory, for the decoder and the orientation tag.
-std::optional<GreyImage> upright_jpeg_luma(QFile& file) {
-    const QByteArray jpeg = file.readAll();
-    std::optional<GreyImage> luma = decode_jpeg_luma(jpeg, MIN_DECODED_SIDE);
+std::optional<GreyImage> upright_jpeg_luma(const QByteArray& jpeg, const std::atomic<bool>* cancel) {
+    std::optional<GreyImage> luma =
+        decode_jpeg_luma(jpeg, MIN_DECODED_SIDE, JpegLumaDecoder::fastest, cancel);
     if (!luma) return std::nullopt;
     return upright(*luma, orientation_of_jpeg(jpeg));
 }
 
-// The picture in its viewing orientation, in grey. Other formats, and the
-// JPEGs whose colours the decoder cannot give as luma (CMYK), go through
-// the image library at full size; so does a broken JPEG, which fails there
-// too.
-GreyImage upright_grey(const QString& path) {
+// A picture this large is no photo; its header is damaged or made to harm.
+bool beyond_limits(const QSize& size) {
+    return size.width() > JPEG_MAX_SIDE || size.height() > JPEG_MAX_SIDE ||
+           static_cast<unsigned long long>(size.width()) * static_cast<unsigned long long>(size.height()) >
+               JPEG_MAX_PIXELS;
+}
+
+// Other formats, and the JPEGs whose colours the decoder cannot give as
+// luma (CMYK), go through the image library at full size. Its decoders
+// fill in or give up on a cut file in their own ways, so a file whose
+// structure says that data is missing counts as unreadable before any of
+// them sees it.
+GreyImage grey_from_library(const QString& path) {
+    if (image_is_truncated(path)) return {};
     if (is_heif_path(path)) return heif_enabled() ? grey_of(decode_heif_image(path)) : GreyImage();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    if (starts_as_jpeg(file.peek(2)))
-        if (std::optional<GreyImage> luma = upright_jpeg_luma(file)) return std::move(*luma);
-    file.close();
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    if (beyond_limits(reader.size())) return {};
     return grey_of(reader.read());
+}
+
+// The picture in its viewing orientation, in grey. A JPEG that the JPEG
+// decoder turns down as damaged fails here too; only one whose colours
+// have no luma goes on to the image library.
+GreyImage upright_grey(const QString& path, const std::atomic<bool>* cancel) {
+    if (is_heif_path(path)) return grey_from_library(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (starts_as_jpeg(file.peek(2))) {
+        const QByteArray jpeg = file.readAll();
+        if (std::optional<GreyImage> luma = upright_jpeg_luma(jpeg, cancel)) return std::move(*luma);
+        if (!is_cmyk_jpeg(jpeg)) return {};
+    }
+    file.close();
+    return grey_from_library(path);
 }
 
 }  // namespace
@@ -165,9 +198,9 @@ std::optional<std::uint64_t> average_hash_of_image(const QImage& image) {
     return average_hash_of_grey(grey_of(image));
 }
 
-std::optional<std::uint64_t> average_hash(const QString& path) {
+std::optional<std::uint64_t> average_hash(const QString& path, const std::atomic<bool>* cancel) {
     try {
-        return average_hash_of_grey(upright_grey(path));
+        return average_hash_of_grey(upright_grey(path, cancel));
     } catch (...) {
         return std::nullopt;
     }

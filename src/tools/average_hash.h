@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <optional>
@@ -16,8 +17,12 @@
 namespace arkistomo {
 
 /// The hash of the image file in its viewing orientation, or nothing when
-/// the file cannot be opened or decoded. Never throws; safe on any thread.
-std::optional<std::uint64_t> average_hash(const QString& path);
+/// the file cannot be opened or decoded, when its data is cut short or
+/// corrupt (a decoder would fill the rest with grey), when its size is
+/// beyond what any camera writes, and when `cancel` is set while it is
+/// decoded. Never throws; safe on any thread.
+std::optional<std::uint64_t> average_hash(const QString& path,
+                                          const std::atomic<bool>* cancel = nullptr);
 
 /// The hash of a grey picture, already upright: a three-lobe Lanczos
 /// resize to 8 × 8, then one bit per value in row order, 1 where the value

@@ -181,6 +181,10 @@ std::optional<GreyImage> luma_from_dc(const JpegBaselineScan& scan) {
                     if (segment + 1 >= segments.starts.size() ||
                         segments.markers[segment] != static_cast<int>(segment % RESTART_NUMBERS))
                         return std::nullopt;
+                    // Whole bytes left over before the marker: the interval
+                    // was not what its data says, and the general decoder
+                    // counts the picture as corrupt.
+                    if (segment_end - bits.position() >= 8) return std::nullopt;
                     ++segment;
                     bits.seek(8 * segments.starts[segment]);
                     segment_end = segments.end_bit(segment);

@@ -5,6 +5,7 @@
 // clang-format off
 #include <cstdio>  // jpeglib.h needs FILE declared first
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 
 #include "tools/jpeg_dc_luma.h"
@@ -15,19 +16,72 @@ namespace {
 
 constexpr unsigned EIGHTHS = 8;
 
+// Sizes that no camera writes: a header claiming more is damaged or made to
+// harm. Decoding it would cost seconds and gigabytes for nothing.
+constexpr JDIMENSION MAX_SIDE = JPEG_MAX_SIDE;
+constexpr unsigned long long MAX_PIXELS = JPEG_MAX_PIXELS;
+// A progressive file keeps all its coefficients in memory: about 300 MB
+// for a 100-megapixel photo. The library refuses what would need more.
+constexpr long MAX_MEMORY = 512L * 1024 * 1024;
+
 // libjpeg reports a fatal error by calling error_exit, which must not
 // return; jumping back to the decoding function is its documented way out.
+// The progress monitor jumps the same way when the search is cancelled.
 struct ErrorJump {
     jpeg_error_mgr manager;
+    jpeg_progress_mgr progress;
     std::jmp_buf jump;
+    const std::atomic<bool>* cancel = nullptr;
+    bool reading_picture = false;  ///< between the start of decoding and the last row
+    bool damaged = false;          ///< the picture's data was cut or corrupt
+    bool complete = false;         ///< every row of the picture was read
 };
 
-[[noreturn]] void jump_back(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
+ErrorJump& errors_of(j_common_ptr info) { return *reinterpret_cast<ErrorJump*>(info->err); }
+
+[[noreturn]] void jump_back(j_common_ptr info) { std::longjmp(errors_of(info).jump, 1); }
+
+// The warnings that mean the picture's data is not all there: the library
+// fills what it could not read with grey, which would hash as a picture of
+// its own.
+bool means_damage(int code) {
+    switch (code) {
+        case JWRN_JPEG_EOF:
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_MUST_RESYNC:
+        case JWRN_EXTRANEOUS_DATA:
+        case JWRN_NOT_SEQUENTIAL:
+        case JWRN_BOGUS_PROGRESSION:
+            return true;
+        default:
+            return false;
+    }
 }
 
-// Warnings about damaged data would go to standard error.
-void stay_quiet(j_common_ptr) {}
+// Nothing goes to standard error. A damage warning while the picture is
+// read marks it damaged and ends the decoding there: the rest would be
+// filled for nothing, which takes seconds on a header that claims a huge
+// picture over a few bytes. What follows the last row (junk after a
+// complete picture) does not count, so that the DC reader, which stops at
+// the last block, and the library give the same answer.
+void note_message(j_common_ptr info, int level) {
+    ErrorJump& errors = errors_of(info);
+    if (level >= 0 || !errors.reading_picture || !means_damage(info->err->msg_code)) return;
+    errors.damaged = true;
+    jump_back(info);
+}
+
+void watch_cancel(j_common_ptr info) {
+    const std::atomic<bool>* cancel = errors_of(info).cancel;
+    if (cancel && cancel->load()) jump_back(info);
+}
+
+bool within_limits(const jpeg_decompress_struct& info) {
+    return info.image_width <= MAX_SIDE && info.image_height <= MAX_SIDE &&
+           static_cast<unsigned long long>(info.image_width) * info.image_height <= MAX_PIXELS;
+}
 
 bool has_luma(J_COLOR_SPACE space) {
     return space == JCS_GRAYSCALE || space == JCS_YCbCr || space == JCS_RGB;
@@ -95,15 +149,18 @@ bool luma_from_dc_of(const jpeg_decompress_struct& info, GreyImage& picture) {
 
 // Every call into libjpeg that can fail lies between setjmp and the end of
 // this function, and no object here has a destructor for the jump to skip:
-// the picture belongs to the caller.
+// the picture belongs to the caller. A failure after the last row (a broken
+// table behind the picture) leaves the picture whole.
 bool decode(jpeg_decompress_struct& info, ErrorJump& errors, const QByteArray& jpeg, int min_side,
             JpegLumaDecoder decoder, GreyImage& picture) {
-    if (setjmp(errors.jump)) return false;
+    if (setjmp(errors.jump)) return errors.complete && !errors.damaged;
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = MAX_MEMORY;
+    info.progress = &errors.progress;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.constData()),
                  static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&info, TRUE);
-    if (!has_luma(info.jpeg_color_space)) return false;
+    if (!has_luma(info.jpeg_color_space) || !within_limits(info)) return false;
     info.scale_num = eighths_for(info.image_width, info.image_height, min_side);
     info.scale_denom = EIGHTHS;
     if (decoder != JpegLumaDecoder::library && info.scale_num == 1 &&
@@ -111,6 +168,7 @@ bool decode(jpeg_decompress_struct& info, ErrorJump& errors, const QByteArray& j
         return true;
     if (decoder == JpegLumaDecoder::dc_only) return false;
     info.out_color_space = JCS_GRAYSCALE;
+    errors.reading_picture = true;
     jpeg_start_decompress(&info);
     picture.width = static_cast<int>(info.output_width);
     picture.height = static_cast<int>(info.output_height);
@@ -122,19 +180,23 @@ bool decode(jpeg_decompress_struct& info, ErrorJump& errors, const QByteArray& j
             picture.pixels.data() + static_cast<std::size_t>(info.output_scanline) * picture.width;
         jpeg_read_scanlines(&info, &row, 1);
     }
+    errors.reading_picture = false;
+    errors.complete = true;
     jpeg_finish_decompress(&info);
-    return true;
+    return !errors.damaged;
 }
 
 }  // namespace
 
 std::optional<GreyImage> decode_jpeg_luma(const QByteArray& jpeg, int min_side,
-                                          JpegLumaDecoder decoder) {
+                                          JpegLumaDecoder decoder, const std::atomic<bool>* cancel) {
     jpeg_decompress_struct info{};
     ErrorJump errors{};
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = jump_back;
-    errors.manager.output_message = stay_quiet;
+    errors.manager.emit_message = note_message;
+    errors.progress.progress_monitor = watch_cancel;
+    errors.cancel = cancel;
     GreyImage picture;
     const bool decoded = decode(info, errors, jpeg, min_side, decoder, picture);
     jpeg_destroy_decompress(&info);

@@ -12,6 +12,7 @@
 // Stateless; any thread may call it.
 
 #include <QByteArray>
+#include <atomic>
 #include <optional>
 
 #include "tools/grey_image.h"
@@ -28,14 +29,22 @@ enum class JpegLumaDecoder {
     dc_only,  ///< the DC reader or nothing
 };
 
+/// The largest picture decoded: no camera reaches either limit, and a
+/// header that claims more is damaged or made to harm.
+inline constexpr int JPEG_MAX_SIDE = 30000;
+inline constexpr unsigned long long JPEG_MAX_PIXELS = 400'000'000ULL;
+
 /// The luma of the JPEG held in `jpeg`, as stored (the EXIF orientation is
 /// not applied), decoded at the smallest scale of eighths (1/8, 2/8 … 8/8)
 /// that keeps both sides at least `min_side` pixels long, or whole when the
 /// picture is smaller than that. Nothing when the data is no JPEG the
-/// decoder can read or its colours have no luma (CMYK). Damage past the
-/// start of the picture is not a failure: as any viewer does, the decoder
-/// fills what it cannot read.
+/// decoder can read, its colours have no luma (CMYK), its size is beyond
+/// the limits above or its decoding would need more than 512 MB, when the
+/// picture's data is cut short or corrupt (where a viewer would fill the
+/// rest with grey), and when `cancel` is set while it is decoded. What
+/// follows a complete picture is not looked at.
 std::optional<GreyImage> decode_jpeg_luma(const QByteArray& jpeg, int min_side,
-                                          JpegLumaDecoder decoder = JpegLumaDecoder::fastest);
+                                          JpegLumaDecoder decoder = JpegLumaDecoder::fastest,
+                                          const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace arkistomo

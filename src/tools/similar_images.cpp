@@ -25,11 +25,14 @@ void search(const std::vector<SimilarCandidate>& candidates, const std::atomic<b
     QStringList failures;
     {
         OrderedParallelMap<std::optional<std::uint64_t>> hashed(
-            candidates.size(), [&](std::size_t i) { return average_hash(candidates[i].path); },
+            candidates.size(),
+            [&](std::size_t i) { return average_hash(candidates[i].path, &cancel); },
             HASH_THREADS, HASH_LOOKAHEAD, &cancel);
         for (int i = 0; i < total; ++i) {
             std::optional<std::optional<std::uint64_t>> hash;
             if (!cancel.load()) hash = hashed.next();
+            // A file given up half-way because of the flag is no failure.
+            if (hash && !*hash && cancel.load()) hash.reset();
             if (!hash) {
                 // What was hashed so far is dropped: a partial grouping
                 // would look like a complete answer.
@@ -40,7 +43,7 @@ void search(const std::vector<SimilarCandidate>& candidates, const std::atomic<b
                 hashed_index.push_back(static_cast<std::size_t>(i));
                 hashes.push_back(**hash);
             } else {
-                failures << QFileInfo(candidates[i].path).fileName();
+                failures << candidates[i].path;
             }
             const int number = i + 1;
             if (number % 25 == 0 || number == total) post(SimilarProgress{number, total});

@@ -43,7 +43,7 @@ struct SimilarProgress {
 };
 struct SimilarDone {
     std::vector<SimilarGroup> groups;
-    QStringList failures;  ///< file names of the images that could not be analysed
+    QStringList failures;  ///< paths of the images that could not be analysed, as the groups give them
     bool cancelled = false;
 };
 struct SimilarError {
@@ -59,9 +59,11 @@ using SimilarEventSink = std::function<void(SimilarEvent)>;
 std::vector<SimilarCandidate> similar_candidates(const RecordList& records);
 
 /// Hashes the candidates, posting SimilarProgress after every 25th image
-/// and the last, then groups them and posts SimilarDone. Cancelling between
-/// images posts SimilarDone with no groups, the failures so far and the
-/// cancelled flag; an unexpected failure posts SimilarError.
+/// and the last, then groups them and posts SimilarDone. An image that
+/// cannot be decoded whole (cut, corrupt, of a size no camera writes) is a
+/// failure. Cancelling, also in the middle of an image, posts SimilarDone
+/// with no groups, the failures so far and the cancelled flag; an
+/// unexpected failure posts SimilarError.
 void similar_worker(const std::vector<SimilarCandidate>& candidates,
                     const std::atomic<bool>& cancel, const SimilarEventSink& post);
 

@@ -5,13 +5,58 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "catalogue/formatting.h"
 #include "tools/tool_texts.h"
 #include "ui/styles.h"
 #include "ui/tool_window.h"
 #include "ui/widget_factory.h"
 
 namespace arkistomo {
+
+namespace {
+
+// The clashes that need the user's choice first, the kinds in the order
+// of their weight; identical copies, which the safe choice skips, last.
+int kind_rank(const QString& kind) {
+    if (kind == CONFLICT_DIFFERENT) return 0;
+    if (kind == CONFLICT_COMPARE_FAILED) return 1;
+    if (kind == CONFLICT_SOURCE_COLLISION) return 2;
+    if (kind == CONFLICT_IDENTICAL) return 4;
+    return 3;
+}
+
+void add_section(QTreeWidget* table, const QString& title, const std::vector<const TargetConflict*>& items,
+                 bool expanded) {
+    if (items.empty()) return;
+    auto* section = new QTreeWidgetItem(
+        table, {title.arg(format_number(static_cast<std::int64_t>(items.size())))});
+    section->setFirstColumnSpanned(true);
+    for (const TargetConflict* item : items)
+        new QTreeWidgetItem(section, {item->kind, item->source, item->target, item->detail});
+    section->setExpanded(expanded);
+}
+
+// Thirty harmless identical copies must not hide the ten name clashes
+// that matter: the two stand apart, the clashes first and open, the copies
+// closed unless they are all there is.
+void fill_sections(QTreeWidget* table, const std::vector<TargetConflict>& items) {
+    std::vector<const TargetConflict*> sorted;
+    for (const TargetConflict& item : items) sorted.push_back(&item);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const TargetConflict* a, const TargetConflict* b) {
+        return kind_rank(a->kind) < kind_rank(b->kind);
+    });
+    const auto identical = std::find_if(sorted.begin(), sorted.end(), [](const TargetConflict* item) {
+        return item->kind == CONFLICT_IDENTICAL;
+    });
+    const std::vector<const TargetConflict*> clashes(sorted.begin(), identical);
+    add_section(table, QStringLiteral("Nimiristiriidat, jotka vaativat valinnan: %1"), clashes, true);
+    add_section(table, QStringLiteral("Identtiset kopiot jo kohteessa: %1"),
+                std::vector<const TargetConflict*>(identical, sorted.end()), clashes.empty());
+}
+
+}  // namespace
 
 ConflictWindow::ConflictWindow(const ConflictResult& result, ConflictWindowActions actions,
                                QWidget* parent)
@@ -35,9 +80,8 @@ ConflictWindow::ConflictWindow(const ConflictResult& result, ConflictWindowActio
     QTreeWidget* table = make_result_tree(
         {QStringLiteral("Tyyppi"), QStringLiteral("Lähdetiedosto"), QStringLiteral("Kohde"),
          QStringLiteral("Lisätieto")},
-        {260, 300, 360, 320}, "conflict_table", true);
-    for (const TargetConflict& item : result.items)
-        new QTreeWidgetItem(table, {item.kind, item.source, item.target, item.detail});
+        {260, 300, 360, 320}, "conflict_table", false);
+    fill_sections(table, result.items);
     column->addWidget(table, 1);
 
     auto* buttons = new QHBoxLayout;

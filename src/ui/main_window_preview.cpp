@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "catalogue/formatting.h"
+#include "catalogue/image_integrity.h"
 #include "catalogue/scan_summary.h"
 #include "planning/target_layout.h"
 #include "platform/destination_checks.h"
@@ -92,6 +93,7 @@ void PhotoSorterApp::update_health_status() {
     }
     const std::int64_t n = issue_total(*scan_result_);
     if (issue_count(*scan_result_, ISSUE_UNREADABLE_IMAGE) > 0 ||
+        issue_count(*scan_result_, ISSUE_DAMAGED_IMAGE) > 0 ||
         issue_count(*scan_result_, ISSUE_SUSPICIOUS_DATE) > 0)
         set_health(QStringLiteral("Tarkista %1 huomiota").arg(format_number(n)), role::HEALTH_BAD);
     else if (n > 0)

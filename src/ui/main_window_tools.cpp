@@ -178,7 +178,7 @@ QDialog* PhotoSorterApp::show_conflict_window(const ConflictResult& result) {
 }
 
 QDialog* PhotoSorterApp::show_duplicate_window(const DuplicateResult& result) {
-    auto* window = new DuplicateWindow(result, this);
+    auto* window = new DuplicateWindow(*this, result, this);
     window->show();
     return window;
 }

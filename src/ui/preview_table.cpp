@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "catalogue/formatting.h"
+#include "catalogue/image_integrity.h"
 #include "catalogue/vocabulary.h"
 #include "ui/column_fitting.h"
 
@@ -35,7 +36,7 @@ const QColor WARNING_BACKGROUND(0xff, 0xf8, 0xdf);
 const QColor DANGER_BACKGROUND(0xfd, 0xe7, 0xe7);
 
 bool has_danger_issue(const MediaRecord& record) {
-    for (const QString* issue : {&ISSUE_UNREADABLE_IMAGE, &ISSUE_SUSPICIOUS_DATE,
+    for (const QString* issue : {&ISSUE_UNREADABLE_IMAGE, &ISSUE_DAMAGED_IMAGE, &ISSUE_SUSPICIOUS_DATE,
                                  &ISSUE_MISSING_DATE, &ISSUE_SIDECAR_ORPHAN})
         if (record.has_issue(*issue)) return true;
     return false;

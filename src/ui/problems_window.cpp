@@ -182,10 +182,13 @@ void ProblemsWindow::mark_uncertain() {
 
 void ProblemsWindow::exclude_selected() {
     const RecordList selected = selection_for_fix();
-    if (selected.empty()) return;
-    if (app_.dialogs().ask(QStringLiteral("Ohitetaanko %1 tiedostoa vain tässä ajossa?")
-                               .arg(format_number(static_cast<std::int64_t>(selected.size())))))
-        app_.quick_exclude_records(selected);
+    if (!selected.empty()) ask_and_exclude(app_, selected);
+}
+
+void ask_and_exclude(PhotoSorterApp& app, const RecordList& records) {
+    if (app.dialogs().ask(QStringLiteral("Ohitetaanko %1 tiedostoa vain tässä ajossa?")
+                              .arg(format_number(static_cast<std::int64_t>(records.size())))))
+        app.quick_exclude_records(records);
 }
 
 }  // namespace arkistomo

@@ -19,6 +19,11 @@ class PhotoSorterApp;
 /// Records of `records` followed by `skipped_missing_date` that carry an issue.
 RecordList problem_records(const RecordList& records, const RecordList& skipped_missing_date);
 
+/// Asks whether the records are left out of this run only and, on yes,
+/// leaves them out through the main window: the exclusion of "Ohita nämä
+/// tällä kertaa", shared by every window that offers it.
+void ask_and_exclude(PhotoSorterApp& app, const RecordList& records);
+
 class ProblemsWindow : public QWidget {
     Q_OBJECT
 public:

@@ -2,7 +2,9 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -17,6 +19,21 @@
 
 namespace arkistomo {
 
+namespace {
+
+// Which images could not be analysed, one path a line, to be copied or
+// looked up; a few lines high, scrolling when there are more.
+QPlainTextEdit* failure_list(const QStringList& failures) {
+    auto* list = new QPlainTextEdit(failures.join(QLatin1Char('\n')));
+    list->setObjectName(QStringLiteral("similar_failures_list"));
+    list->setReadOnly(true);
+    list->setLineWrapMode(QPlainTextEdit::NoWrap);
+    list->setMaximumHeight(list->fontMetrics().lineSpacing() * 5 + 12);
+    return list;
+}
+
+}  // namespace
+
 SimilarWindow::SimilarWindow(const std::vector<SimilarGroup>& groups, const QStringList& failures,
                              std::function<void(const QString&)> open_path, QWidget* parent)
     : QDialog(parent), open_path_(std::move(open_path)) {
@@ -27,9 +44,11 @@ SimilarWindow::SimilarWindow(const std::vector<SimilarGroup>& groups, const QStr
                                         "similar_found_label");
     found->setMaximumWidth(1120);
     column->addWidget(found);
-    if (!failures.isEmpty())
+    if (!failures.isEmpty()) {
         column->addWidget(make_label(similar_failures_line(static_cast<int>(failures.size())),
                                      role::MUTED, "similar_failures_label"));
+        column->addWidget(failure_list(failures));
+    }
 
     tree_ = make_result_tree({QStringLiteral("Ryhmä / tiedosto"), QStringLiteral("Polku"),
                               QStringLiteral("Päivämäärä"), QStringLiteral("Laite"),
@@ -47,8 +66,12 @@ SimilarWindow::SimilarWindow(const std::vector<SimilarGroup>& groups, const QStr
                                       similar_distance_text(
                                           hamming_distance(member.hash, group.front().hash))});
         }
-        top->setExpanded(false);
     }
+    expand_groups_if_few(tree_);
+    // Queued: a row selected from code is marked selected only after the
+    // selection signal has been sent, so the change is made once that is over.
+    connect(tree_, &QTreeWidget::itemSelectionChanged, this, &SimilarWindow::select_files_of_groups,
+            Qt::QueuedConnection);
     column->addWidget(tree_, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -60,6 +83,18 @@ SimilarWindow::SimilarWindow(const std::vector<SimilarGroup>& groups, const QStr
     connect(close_button, &QPushButton::clicked, this, &QDialog::close);
     buttons->addWidget(close_button);
     column->addLayout(buttons);
+}
+
+void SimilarWindow::select_files_of_groups() {
+    // A group row stands for its first file, which is what the buttons act
+    // on; the group opens so that the selected file is seen.
+    for (QTreeWidgetItem* item : tree_->selectedItems()) {
+        if (item->parent() || item->childCount() == 0) continue;
+        item->setSelected(false);
+        item->setExpanded(true);
+        item->child(0)->setSelected(true);
+        tree_->setCurrentItem(item->child(0), 0, QItemSelectionModel::NoUpdate);
+    }
 }
 
 void SimilarWindow::open_selected() {

@@ -18,10 +18,13 @@ public:
     SimilarWindow(const std::vector<SimilarGroup>& groups, const QStringList& failures,
                   std::function<void(const QString& path)> open_path, QWidget* parent = nullptr);
 
-    /// Opens the first selected file; a group row or no selection does nothing.
+    /// Opens the first selected file; no selection does nothing.
     void open_selected();
 
 private:
+    /// Replaces each selected group row by its first file.
+    void select_files_of_groups();
+
     QTreeWidget* tree_ = nullptr;
     std::function<void(const QString&)> open_path_;
 };

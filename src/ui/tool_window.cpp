@@ -29,4 +29,9 @@ QTreeWidget* make_result_tree(const QStringList& headings, const std::vector<int
     return tree;
 }
 
+void expand_groups_if_few(QTreeWidget* tree) {
+    const bool expand = tree->topLevelItemCount() <= EXPANDED_GROUPS_LIMIT;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) tree->topLevelItem(i)->setExpanded(expand);
+}
+
 }  // namespace arkistomo

@@ -21,4 +21,13 @@ void prepare_tool_window(QDialog* window, const QString& title, int width, int h
 QTreeWidget* make_result_tree(const QStringList& headings, const std::vector<int>& widths,
                               const char* name, bool flat);
 
+/// Up to this many groups a result tree opens with every group expanded, so
+/// that the files can be seen at once; more would make a long list that is
+/// easier to walk group by group.
+inline constexpr int EXPANDED_GROUPS_LIMIT = 50;
+
+/// Expands every top-level row of the tree when there are at most
+/// EXPANDED_GROUPS_LIMIT of them, else collapses them all.
+void expand_groups_if_few(QTreeWidget* tree);
+
 }  // namespace arkistomo

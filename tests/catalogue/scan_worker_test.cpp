@@ -11,7 +11,9 @@
 #include <optional>
 #include <thread>
 
+#include "catalogue/image_integrity.h"
 #include "catalogue/scan_summary.h"
+#include "support/csv_reader.h"
 #include "support/fixtures.h"
 #include "transfer/sort_worker.h"
 
@@ -143,6 +145,43 @@ TEST_F(ScanWorker, MarksSameNamesSmallImagesAndCountsIssuesOncePerRecord) {
         for (const auto& issue : r->issues) count_issue(expected, issue);
     auto sorted = [](IssueCounts c) { std::sort(c.begin(), c.end()); return c; };
     EXPECT_EQ(sorted(result->issue_counts), sorted(expected));
+}
+
+// A photo cut short (a failing card, a broken-off copy) still has its date
+// and device, so nothing else would tell; it is flagged, counted, and still
+// planned for the run, since it is the best copy the user has.
+TEST_F(ScanWorker, CutPhotoIsFlaggedAsDamagedAndStillPlanned) {
+    make_jpeg(src("ehja.jpg"), 640, 480, kSonyJune);
+    make_jpeg(src("katkennut.jpg"), 640, 480, kSonyJune);
+    QFile file(src("katkennut.jpg"));
+    ASSERT_TRUE(file.resize(file.size() * 4 / 10));
+    auto result = scan().result();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(find(*result, "ehja.jpg").issues.isEmpty());
+    const MediaRecord& cut = find(*result, "katkennut.jpg");
+    EXPECT_EQ(cut.issues, QStringList{ISSUE_DAMAGED_IMAGE});
+    EXPECT_EQ(cut.date_source, DATE_SOURCE_EXIF);
+    EXPECT_FALSE(cut.relative_target.isEmpty());
+    EXPECT_FALSE(cut.excluded_from_run);
+    EXPECT_EQ(result->records.size(), 2u);
+    EXPECT_EQ(result->issue_counts, (IssueCounts{{ISSUE_DAMAGED_IMAGE, 1}}));
+
+    SortRequest request;
+    request.destination = options.destination;
+    request.records = {cut};
+    request.run_source = source;
+    std::shared_ptr<SortResult> sorted;
+    sort_worker(request, cancel, [&](SortEvent e) {
+        if (auto* done = std::get_if<SortDone>(&e)) sorted = done->result;
+    });
+    ASSERT_TRUE(sorted && sorted->report_path);
+    EXPECT_EQ(sorted->copied, 1);
+    EXPECT_EQ(sorted->verified, 1);
+    const auto rows = test::read_csv_file(*sorted->report_path);
+    ASSERT_EQ(rows.size(), 2u);
+    const qsizetype notes = rows[0].indexOf("ongelmat");
+    ASSERT_GE(notes, 0);
+    EXPECT_EQ(rows[1][notes], ISSUE_DAMAGED_IMAGE);
 }
 
 TEST_F(ScanWorker, FallbackPoliciesForUndatedFiles) {

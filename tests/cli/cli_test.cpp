@@ -383,17 +383,28 @@ TEST(Cli, SimilarGroupsCopiesAndNamesTheFailures) {
     QFile::copy(tmp.file("lahde/kuva.jpg"), tmp.file("lahde/kopio.jpg"));
     test::make_png(tmp.file("lahde/animaatio.gif"), 640, 480);
     test::write_file(tmp.file("lahde/rikki.jpg"), "this is no picture");
+    // A photo cut short, as a failing card leaves it: its header reads,
+    // its lower part is lost.
+    test::make_jpeg(tmp.file("lahde/katkennut.jpg"), 640, 480);
+    QFile cut(tmp.file("lahde/katkennut.jpg"));
+    ASSERT_TRUE(cut.resize(cut.size() * 4 / 10));
     const QString json = tmp.file("samat.json");
     const Outcome o = run_cli({"similar", tmp.file("lahde"), "--json", json});
-    EXPECT_EQ(o.code, 1) << o.err.toStdString();  // done, with a failure
+    EXPECT_EQ(o.code, 1) << o.err.toStdString();  // done, with failures
     EXPECT_TRUE(o.out.contains(QString::fromUtf8("Ryhmä 1 (2 kuvaa)"))) << o.out.toStdString();
     EXPECT_TRUE(o.out.contains("ero 0/64"));
-    EXPECT_TRUE(o.out.contains("1 kuvaa ei voitu analysoida."));
+    EXPECT_TRUE(o.out.contains("2 kuvaa ei voitu analysoida."));
     const auto document = read_json(json);
     ASSERT_EQ(document["groups"].size(), 1u);
     ASSERT_EQ(document["groups"][0].size(), 2u);
     EXPECT_EQ(document["distances"], nlohmann::ordered_json::parse("[[0, 0]]"));
-    EXPECT_EQ(document["failures"], nlohmann::ordered_json::parse(R"(["rikki.jpg"])"));
+    // Full paths, in the same form as the groups'.
+    const QString folder = QFileInfo(QString::fromStdString(document["groups"][0][0].get<std::string>())).path();
+    QStringList failures;
+    for (const auto& failure : document["failures"]) failures << QString::fromStdString(failure.get<std::string>());
+    failures.sort();
+    EXPECT_EQ(failures, (QStringList{QDir(folder).filePath("katkennut.jpg"), QDir(folder).filePath("rikki.jpg")}));
+    for (const QString& failure : failures) EXPECT_TRUE(o.err.contains(failure)) << o.err.toStdString();
 }
 
 TEST(Cli, KilledCopyRunResumesWithoutDuplicates) { kill_then_resume("copy"); }

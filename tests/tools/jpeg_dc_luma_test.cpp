@@ -97,6 +97,11 @@ QByteArray with_bytes_replaced(QByteArray jpeg, qsizetype at, const QByteArray& 
     return jpeg.replace(at, bytes.size(), bytes);
 }
 
+void expect_no_picture(const QByteArray& jpeg) {
+    EXPECT_FALSE(decode_jpeg_luma(jpeg, 1, JpegLumaDecoder::library));
+    EXPECT_FALSE(decode_jpeg_luma(jpeg, 1, JpegLumaDecoder::fastest));
+}
+
 // The start of the entropy-coded data: just after the scan header.
 qsizetype scan_data_start(const QByteArray& jpeg) {
     const qsizetype sos = jpeg.indexOf("\xFF\xDA");
@@ -115,6 +120,7 @@ TEST(JpegDcLuma, LeavesToTheLibraryWhatItDoesNotCover) {
     struct Case {
         const char* name;
         QByteArray jpeg;
+        bool damaged = false;  ///< no picture from either decoder
     };
     const std::vector<Case> cases = {
         {"progressive", write_jpeg(picture, {.progressive = true})},
@@ -122,21 +128,41 @@ TEST(JpegDcLuma, LeavesToTheLibraryWhatItDoesNotCover) {
         {"RGB", write_jpeg(picture, {.space = JCS_RGB, .luma_h = 1, .luma_v = 1})},
         {"luma below the colour's sampling",
          write_jpeg(picture, {.luma_h = 1, .luma_v = 1, .chroma_h = 2, .chroma_v = 2})},
-        {"cut off in the middle", plain.left(plain.size() / 2)},
+        {"cut off in the middle", plain.left(plain.size() / 2), true},
         {"an end marker in the middle",
-         with_bytes_replaced(plain, data + (plain.size() - data) / 2, "\xFF\xD9")},
+         with_bytes_replaced(plain, data + (plain.size() - data) / 2, "\xFF\xD9"), true},
+        // Codes the library decodes to other values without a warning.
         {"bits that are no code",
          with_bytes_replaced(plain, data + 100, QByteArray("\xFF\x00\xFF\x00\xFF\x00\xFF\x00", 8))},
         {"a restart marker with the wrong number",
-         with_bytes_replaced(restarts, first_marker, "\xFF\xD3")},
-        {"a restart marker missing", restarts.left(first_marker) + restarts.mid(first_marker + 2)},
+         with_bytes_replaced(restarts, first_marker, "\xFF\xD3"), true},
+        {"a restart marker missing", restarts.left(first_marker) + restarts.mid(first_marker + 2),
+         true},
         {"a restart marker where none are announced",
-         with_bytes_replaced(plain, data + 200, "\xFF\xD0")},
+         with_bytes_replaced(plain, data + 200, "\xFF\xD0"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(decode_jpeg_luma(c.jpeg, 1, JpegLumaDecoder::dc_only));
-        expect_same_pixels(c.jpeg, JpegLumaDecoder::fastest);
+        if (c.damaged)
+            expect_no_picture(c.jpeg);
+        else
+            expect_same_pixels(c.jpeg, JpegLumaDecoder::fastest);
+    }
+}
+
+// Junk behind a complete picture (a table that breaks the library's
+// reading of the markers after the last scan) leaves the picture whole for
+// both decoders.
+TEST(JpegDcLuma, JunkAfterACompletePictureGivesTheSameAnswerFromBothDecoders) {
+    const QByteArray plain = write_jpeg(photo_like(333, 251), {});
+    const qsizetype end = plain.lastIndexOf("\xFF\xD9");
+    const QByteArray bad_table("\xFF\xC4\x00\x05\xFF\xFF\xFF", 7);
+    const QByteArray bad_length("\xFF\xDB\x00\x01", 4);
+    for (const QByteArray& jpeg : {plain.left(end) + bad_table + "\xFF\xD9", plain.left(end) + bad_table,
+                                   plain.left(end) + bad_length + "garbage"}) {
+        expect_same_pixels(jpeg, JpegLumaDecoder::dc_only);
+        expect_same_pixels(jpeg, JpegLumaDecoder::fastest);
     }
 }
 

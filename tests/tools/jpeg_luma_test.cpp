@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QImage>
 #include <algorithm>
+#include <atomic>
+#include <vector>
 
 #include "support/fixtures.h"
 #include "tools/average_hash.h"
@@ -95,13 +97,72 @@ TEST(JpegLuma, NothingForWhatHasNoLumaOrIsNoJpeg) {
     for (const Case& c : cases) EXPECT_FALSE(decode_jpeg_luma(c.bytes, 8)) << c.name;
 }
 
-TEST(JpegLuma, APictureCutOffInTheMiddleIsFilledIn) {
-    // As any viewer shows it: the part that was read, the rest filled.
-    const QByteArray whole = jpeg_of(filled(640, 480, qRgb(200, 200, 200)));
-    const auto luma = decode_jpeg_luma(whole.left(whole.size() * 2 / 3), 60);  // 1/8
-    ASSERT_TRUE(luma);
-    EXPECT_EQ(luma->width, 80);
-    EXPECT_NEAR(luma->pixels.front(), 200, 2);
+// A viewer fills what it cannot read with grey; such a picture hashes as
+// one of its own, so a cut or corrupt file is no picture here, whichever
+// decoder reads it.
+TEST(JpegLuma, APictureCutOffOrCorruptIsNoPicture) {
+    const QImage picture = filled(640, 480, qRgb(200, 200, 200));
+    const QByteArray baseline = jpeg_of(picture);
+    const QByteArray progressive = test::write_jpeg(picture, {.progressive = true});
+    struct Case {
+        const char* name;
+        QByteArray jpeg;
+        int min_side;
+    };
+    const std::vector<Case> cases = {
+        {"baseline cut to two thirds, 1/8", baseline.left(baseline.size() * 2 / 3), 60},
+        {"baseline cut to two thirds, whole", baseline.left(baseline.size() * 2 / 3), 480},
+        {"progressive cut to 40 %", progressive.left(progressive.size() * 4 / 10), 60},
+    };
+    for (const Case& c : cases)
+        for (JpegLumaDecoder decoder : {JpegLumaDecoder::fastest, JpegLumaDecoder::library})
+            EXPECT_FALSE(decode_jpeg_luma(c.jpeg, c.min_side, decoder)) << c.name;
+    EXPECT_TRUE(decode_jpeg_luma(baseline, 60));
+    EXPECT_TRUE(decode_jpeg_luma(progressive, 60));
+}
+
+// The frame header's size replaced: what a fuzzer makes of a small file.
+QByteArray with_claimed_size(QByteArray jpeg, int width, int height) {
+    qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    if (frame < 0) frame = jpeg.indexOf("\xFF\xC2");
+    jpeg[frame + 5] = char(height >> 8), jpeg[frame + 6] = char(height & 0xFF);
+    jpeg[frame + 7] = char(width >> 8), jpeg[frame + 8] = char(width & 0xFF);
+    return jpeg;
+}
+
+// A header that claims a huge picture over a kilobyte of data is turned
+// down before anything large is allocated or decoded.
+TEST(JpegLuma, ClaimedSizesNoCameraWritesAreTurnedDown) {
+    const QImage small = filled(64, 48, qRgb(90, 120, 30));
+    const QByteArray baseline = jpeg_of(small);
+    const QByteArray progressive = test::write_jpeg(small, {.progressive = true});
+    struct Case {
+        const char* name;
+        QByteArray jpeg;
+    };
+    const std::vector<Case> cases = {
+        {"progressive 20 000 x 20 000", with_claimed_size(progressive, 20000, 20000)},
+        {"progressive 65 500 x 65 500", with_claimed_size(progressive, 65500, 65500)},
+        {"baseline 65 500 x 65 500", with_claimed_size(baseline, 65500, 65500)},
+        {"baseline 30 001 x 8", with_claimed_size(baseline, 30001, 8)},
+        {"baseline 20 000 x 20 000, data for 64 x 48", with_claimed_size(baseline, 20000, 20000)},
+    };
+    for (const Case& c : cases)
+        for (JpegLumaDecoder decoder : {JpegLumaDecoder::fastest, JpegLumaDecoder::library})
+            EXPECT_FALSE(decode_jpeg_luma(c.jpeg, 128, decoder)) << c.name;
+}
+
+// Decoding watches the cancel flag row by row, not only between files.
+TEST(JpegLuma, TheCancelFlagIsSeenWithinAPicture) {
+    const QByteArray progressive = test::write_jpeg(filled(640, 480, qRgb(9, 9, 9)), {.progressive = true});
+    const QByteArray baseline = jpeg_of(filled(640, 480, qRgb(9, 9, 9)));
+    std::atomic<bool> cancel{false};
+    for (const QByteArray& jpeg : {progressive, baseline}) {
+        cancel = false;
+        EXPECT_TRUE(decode_jpeg_luma(jpeg, 480, JpegLumaDecoder::library, &cancel));
+        cancel = true;
+        EXPECT_FALSE(decode_jpeg_luma(jpeg, 480, JpegLumaDecoder::library, &cancel));
+    }
 }
 
 TEST(AverageHash, ACmykJpegIsReadByTheImageLibrary) {

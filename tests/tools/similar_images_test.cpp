@@ -337,13 +337,18 @@ TEST(SimilarWorker, GroupsCopiesAndListsWhatCouldNotBeAnalysed) {
     write_image(tmp.file("a_kopio.jpg"), scene(400, 300));
     write_image(tmp.file("a_pieni.jpg"), scene(200, 150), "JPEG", {}, 60);
     write_file(tmp.file("rikki.jpg"), "not a picture at all");
+    // The same photo cut short: a decoder would fill its lower part with
+    // grey and the hash would be of another picture.
+    QFile whole(tmp.file("a.jpg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    write_file(tmp.file("a_katkennut.jpg"), whole.readAll().left(whole.size() * 4 / 10));
     const QStringList paths = {tmp.file("a.jpg"), tmp.file("muu.jpg"), tmp.file("rikki.jpg"), tmp.file("a_kopio.jpg"),
-                               tmp.file("a_pieni.jpg")};
+                               tmp.file("a_pieni.jpg"), tmp.file("a_katkennut.jpg")};
     const auto candidates = candidates_for(paths);
     const SimilarPosted posted = run_similar(candidates);
     ASSERT_TRUE(posted.done);
     EXPECT_FALSE(posted.done->cancelled);
-    EXPECT_EQ(posted.done->failures, QStringList{"rikki.jpg"});
+    EXPECT_EQ(posted.done->failures, (QStringList{tmp.file("rikki.jpg"), tmp.file("a_katkennut.jpg")}));
     ASSERT_EQ(posted.done->groups.size(), 1u);
     const SimilarGroup& group = posted.done->groups[0];
     ASSERT_EQ(group.size(), 3u);
@@ -353,8 +358,8 @@ TEST(SimilarWorker, GroupsCopiesAndListsWhatCouldNotBeAnalysed) {
     EXPECT_EQ(hamming_distance(group[0].hash, group[1].hash), 0);  // an identical copy
     EXPECT_LE(hamming_distance(group[0].hash, group[2].hash), 8);
     ASSERT_EQ(posted.progress.size(), 1u);  // fewer than 25: only the last
-    EXPECT_EQ(posted.progress[0].position, 5);
-    EXPECT_EQ(posted.progress[0].total, 5);
+    EXPECT_EQ(posted.progress[0].position, 6);
+    EXPECT_EQ(posted.progress[0].total, 6);
 }
 
 TEST(SimilarWorker, ProgressEveryTwentyFifthImage) {
@@ -381,8 +386,40 @@ TEST(SimilarWorker, CancellingDropsTheHashesButKeepsTheFailures) {
     ASSERT_TRUE(posted.done);
     EXPECT_TRUE(posted.done->cancelled);
     EXPECT_TRUE(posted.done->groups.empty());
-    EXPECT_EQ(posted.done->failures, QStringList{"rikki.jpg"});
+    EXPECT_EQ(posted.done->failures, QStringList{tmp.file("rikki.jpg")});
     ASSERT_EQ(posted.progress.size(), 1u);
+}
+
+// Other formats cut short fail too, whatever their decoders make of them
+// (the BMP reader keeps the rows it could read).
+TEST(AverageHash, CutFilesOfEveryFormatGiveNoHash) {
+    TempFolder tmp;
+    for (const char* format : {"PNG", "WEBP", "TIFF", "BMP"}) {
+        const QString name = QString::fromLatin1(format).toLower();
+        write_image(tmp.file("ehja." + name), scene(400, 300), format);
+        QFile whole(tmp.file("ehja." + name));
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        write_file(tmp.file("katkennut." + name), bytes.left(bytes.size() * 6 / 10));
+        EXPECT_TRUE(average_hash(tmp.file("ehja." + name))) << format;
+        EXPECT_FALSE(average_hash(tmp.file("katkennut." + name))) << format;
+    }
+}
+
+// A search cancelled in the middle of a picture counts that picture as
+// neither hashed nor failed.
+TEST(SimilarWorker, CancelledInTheMiddleOfAPictureListsNoFailure) {
+    TempFolder tmp;
+    write_image(tmp.file("a.jpg"), scene(400, 300));
+    std::atomic<bool> cancel{true};
+    SimilarDone done;
+    similar_worker(candidates_for({tmp.file("a.jpg"), tmp.file("a.jpg")}), cancel, [&](SimilarEvent event) {
+        if (auto* d = std::get_if<SimilarDone>(&event)) done = std::move(*d);
+    });
+    EXPECT_TRUE(done.cancelled);
+    EXPECT_TRUE(done.failures.isEmpty());
+    EXPECT_TRUE(average_hash(tmp.file("a.jpg"), nullptr));
+    EXPECT_FALSE(average_hash(tmp.file("a.jpg"), &cancel));
 }
 
 TEST(SimilarWorker, NoCandidatesIsAnEmptyAnswer) {

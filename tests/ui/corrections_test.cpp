@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <QTreeWidget>
 
 #include "catalogue/formatting.h"
+#include "catalogue/image_integrity.h"
 #include "planning/target_layout.h"
 #include "settings/policies.h"
 #include "ui/date_editor_window.h"
@@ -541,6 +543,35 @@ TEST(ProblemsWindow, IssueTextsSortByCodePointNotByUtf16Units) {
     ASSERT_EQ(window->tree()->topLevelItemCount(), 2);
     EXPECT_EQ(window->tree()->topLevelItem(0)->text(0), fullwidth);
     EXPECT_EQ(window->tree()->topLevelItem(1)->text(0), emoji);
+}
+
+// A photo cut short is found by the scan and shown as a danger: in the
+// table, in the health line and in the problems window under its issue.
+TEST(ProblemsWindow, ACutPhotoIsListedUnderItsIssueAndMarkedAsDanger) {
+    WindowHarness h;
+    const test::ExifTags june = {{"Exif.Image.Make", "Canon"},
+                                 {"Exif.Photo.DateTimeOriginal", "2024:06:23 14:28:55"}};
+    test::make_jpeg(h.src("ehja.jpg"), 640, 480, june);
+    test::make_jpeg(h.src("katkennut.jpg"), 640, 480, june);
+    QFile cut(h.src("katkennut.jpg"));
+    ASSERT_TRUE(cut.resize(cut.size() * 4 / 10));
+    h.fill_folders();
+    ASSERT_TRUE(h.scan_and_wait());
+    EXPECT_EQ(h.ui().health->text(), "Tarkista 1 huomiota");
+    QTreeWidget* table = h.ui().table;
+    for (int i = 0; i < table->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = table->topLevelItem(i);
+        const bool is_cut = row->text(0).contains("katkennut");
+        EXPECT_EQ(row->data(0, ROW_TAG_ROLE).toString(), is_cut ? TAG_DANGER : QString()) << i;
+        EXPECT_EQ(row->text(6).contains(ISSUE_DAMAGED_IMAGE), is_cut) << i;
+    }
+    ProblemsWindow* window = h.window().show_problems();
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->tree()->topLevelItemCount(), 1);
+    QTreeWidgetItem* group = window->tree()->topLevelItem(0);
+    EXPECT_EQ(group->text(0), ISSUE_DAMAGED_IMAGE);
+    ASSERT_EQ(group->childCount(), 1);
+    EXPECT_EQ(group->child(0)->text(0), "katkennut.jpg");
 }
 
 TEST(ProblemsWindow, WithoutAScanResultNothingOpens) {

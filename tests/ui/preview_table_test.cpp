@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "catalogue/formatting.h"
+#include "catalogue/image_integrity.h"
 #include "catalogue/vocabulary.h"
 
 namespace arkistomo {
@@ -28,6 +29,7 @@ TEST(RecordTag, FollowsTheIssuesAndTheExcludedFlag) {
     } cases[] = {
         {{}, false, QString()},
         {{ISSUE_UNREADABLE_IMAGE}, false, TAG_DANGER},
+        {{ISSUE_DAMAGED_IMAGE}, false, TAG_DANGER},
         {{ISSUE_SUSPICIOUS_DATE}, true, TAG_DANGER},
         {{ISSUE_UNKNOWN_DEVICE, ISSUE_MISSING_DATE}, false, TAG_DANGER},
         {{ISSUE_SIDECAR_ORPHAN}, false, TAG_DANGER},

@@ -6,13 +6,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -108,12 +111,23 @@ TEST(ConflictTool, ChecksShowsTheWindowAndRemembersTheReport) {
     ASSERT_TRUE(table);
     EXPECT_EQ(headings(table), QStringList({"Tyyppi", "Lähdetiedosto", "Kohde", "Lisätieto"}));
     EXPECT_EQ(column_widths(table), (std::vector<int>{260, 300, 360, 320}));
-    ASSERT_EQ(table->topLevelItemCount(), 3);
-    EXPECT_EQ(row(table->topLevelItem(0)),
+    // The name clashes that need a choice stand apart from the identical
+    // copies, first and open.
+    ASSERT_EQ(table->topLevelItemCount(), 2);
+    QTreeWidgetItem* clashes = table->topLevelItem(0);
+    QTreeWidgetItem* copies = table->topLevelItem(1);
+    EXPECT_EQ(clashes->text(0), "Nimiristiriidat, jotka vaativat valinnan: 2");
+    EXPECT_TRUE(clashes->isExpanded());
+    ASSERT_EQ(clashes->childCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(clashes->child(i)->text(0), "Useampi lähdetiedosto saa saman kohdenimen");
+    EXPECT_EQ(copies->text(0), "Identtiset kopiot jo kohteessa: 1");
+    EXPECT_FALSE(copies->isExpanded());
+    ASSERT_EQ(copies->childCount(), 1);
+    EXPECT_EQ(row(copies->child(0)),
               QStringList({"Täysin identtinen kohdetiedosto", QDir::toNativeSeparators(h.src("IMG_0001.JPG")),
                            QDir::toNativeSeparators(h.destination() + "/2024/06/IMG_0001.JPG"),
                            "Sama nimi ja sama SHA-256-tarkistussumma"}));
-    EXPECT_EQ(table->topLevelItem(1)->text(0), "Useampi lähdetiedosto saa saman kohdenimen");
     EXPECT_EQ(role_of(part<QPushButton>(window, "use_safe_button")), "primary");
 
     // The window's report button and the main window's open the same report.
@@ -233,18 +247,129 @@ TEST(DuplicateTool, AsksSearchesAndShowsTheGroups) {
     QTreeWidgetItem* top = tree->topLevelItem(0);
     EXPECT_EQ(row(top), QStringList({"Ryhmä 1 (2 tiedostoa)", "", format_bytes(group.size_bytes),
                                      group.digest.left(16) + "…"}));
-    EXPECT_FALSE(top->isExpanded());
+    EXPECT_TRUE(top->isExpanded());  // few groups open at once
     ASSERT_EQ(top->childCount(), 2);
     // Members in the preview's order, which is the order the folders were listed in.
     const int copy = top->child(0)->text(0) == "kopio.jpg" ? 0 : 1;
     EXPECT_EQ(row(top->child(copy)), QStringList({"kopio.jpg", QDir::toNativeSeparators(h.src("b/kopio.jpg")),
                                                   format_bytes(group.size_bytes), group.digest}));
     EXPECT_EQ(top->child(1 - copy)->text(0), "IMG_0001.JPG");
-    EXPECT_TRUE(window->findChildren<QPushButton*>().isEmpty());  // closed with the window's own control
+    EXPECT_EQ(window->findChildren<QPushButton*>().size(), 1);  // closed with the window's own control
 
     // A new preview drops the groups of the old one.
     h.window().invalidate_preview("uusi");
     EXPECT_TRUE(h.window().duplicate_groups().empty());
+}
+
+// Kinds of finding mixed in the order found come out sorted: the real
+// clashes by weight, the identical copies apart and last.
+TEST(ConflictTool, WindowSortsClashesByKindAndSetsIdenticalCopiesApart) {
+    WindowHarness h;
+    ConflictResult result;
+    for (const QString& kind : {CONFLICT_IDENTICAL, CONFLICT_SOURCE_COLLISION, CONFLICT_IDENTICAL,
+                                CONFLICT_DIFFERENT, CONFLICT_COMPARE_FAILED, CONFLICT_DIFFERENT})
+        result.items.push_back({kind, "/l/" + QString::number(result.items.size()), "/k/x", ""});
+    QDialog* window = h.window().show_conflict_window(result);
+    QTreeWidget* table = part<QTreeWidget>(window, "conflict_table");
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->topLevelItemCount(), 2);
+    QStringList clashes;
+    for (int i = 0; i < table->topLevelItem(0)->childCount(); ++i)
+        clashes << table->topLevelItem(0)->child(i)->text(0) + " " + table->topLevelItem(0)->child(i)->text(1);
+    EXPECT_EQ(clashes, QStringList({CONFLICT_DIFFERENT + " /l/3", CONFLICT_DIFFERENT + " /l/5",
+                                    CONFLICT_COMPARE_FAILED + " /l/4", CONFLICT_SOURCE_COLLISION + " /l/1"}));
+    EXPECT_EQ(table->topLevelItem(1)->text(0), "Identtiset kopiot jo kohteessa: 2");
+    EXPECT_EQ(table->topLevelItem(1)->child(0)->text(1), "/l/0");
+    EXPECT_EQ(table->topLevelItem(1)->child(1)->text(1), "/l/2");
+
+    // Only identical copies: they are all there is, and open.
+    ConflictResult harmless;
+    harmless.items.push_back({CONFLICT_IDENTICAL, "/l/a", "/k/a", ""});
+    QTreeWidget* only = part<QTreeWidget>(h.window().show_conflict_window(harmless), "conflict_table");
+    ASSERT_EQ(only->topLevelItemCount(), 1);
+    EXPECT_TRUE(only->topLevelItem(0)->isExpanded());
+}
+
+// Up to fifty groups open expanded; more stay closed.
+TEST(DuplicateTool, GroupsOpenExpandedUpToFifty) {
+    WindowHarness h;
+    for (int count : {50, 51}) {
+        DuplicateResult result;
+        for (int g = 0; g < count; ++g)
+            result.groups.push_back({QString(64, 'a'), 10, {QString("/x/%1.jpg").arg(g), QString("/y/%1.jpg").arg(g)}});
+        QTreeWidget* tree = part<QTreeWidget>(h.window().show_duplicate_window(result), "duplicate_tree");
+        ASSERT_EQ(tree->topLevelItemCount(), count);
+        for (int g = 0; g < count; ++g) EXPECT_EQ(tree->topLevelItem(g)->isExpanded(), count <= 50) << count;
+    }
+}
+
+// The copies of a chosen group are left out of this run through the same
+// exclusion as "Ohita nämä tällä kertaa": the same question, the same
+// status, the preview still valid; a real copy run then files only the
+// group's first file in preview order.
+TEST(DuplicateTool, LeavingCopiesOutKeepsTheFirstOfEachSelectedGroup) {
+    WindowHarness h;
+    make_jpeg(h.src("a/IMG_0001.JPG"), 320, 240, kJune);
+    QDir().mkpath(h.src("b"));
+    QDir().mkpath(h.src("c"));
+    QFile::copy(h.src("a/IMG_0001.JPG"), h.src("b/kopio.jpg"));
+    QFile::copy(h.src("a/IMG_0001.JPG"), h.src("c/toinen_kopio.jpg"));
+    make_jpeg(h.src("d/muu.jpg"), 100, 100, kJune);
+    QFile::copy(h.src("d/muu.jpg"), h.src("d/muu_kopio.jpg"));
+    h.fill_folders();
+    ASSERT_TRUE(h.scan_and_wait());
+    h.window().set_utilities_visible(true);
+    h.dialogs().answers = {true};
+    h.ui().duplicates->click();
+    ASSERT_TRUE(h.wait_idle());
+    QDialog* window = tool_window(h.window(), "duplicate_window");
+    ASSERT_TRUE(window);
+    QTreeWidget* tree = part<QTreeWidget>(window, "duplicate_tree");
+    QPushButton* exclude = part<QPushButton>(window, "exclude_copies_button");
+    ASSERT_TRUE(tree && exclude);
+    EXPECT_EQ(exclude->text(), "Ohita valittujen ryhmien kopiot tällä kertaa");
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+
+    h.dialogs().messages.clear();
+    exclude->click();  // nothing selected
+    ASSERT_EQ(h.dialogs().messages.size(), 1u);
+    EXPECT_EQ(h.dialogs().messages[0].text, "Valitse ensin ryhmiä.");
+
+    // The group of three, chosen through one of its files.
+    QTreeWidgetItem* three = tree->topLevelItem(0)->childCount() == 3 ? tree->topLevelItem(0) : tree->topLevelItem(1);
+    three->child(2)->setSelected(true);
+    h.dialogs().questions.clear();
+    h.dialogs().answers = {false};
+    exclude->click();
+    ASSERT_EQ(h.dialogs().questions.size(), 1u);
+    EXPECT_EQ(h.dialogs().questions[0], "Ohitetaanko 2 tiedostoa vain tässä ajossa?");
+    for (const RecordPtr& record : h.window().records()) EXPECT_FALSE(record->excluded_from_run);
+
+    h.dialogs().answers = {true};
+    exclude->click();
+    EXPECT_EQ(h.ui().status->text(), "2 tiedostoa ohitetaan tässä järjestelyajossa käyttäjän pyynnöstä.");
+    EXPECT_TRUE(h.window().preview_signature().has_value());
+    EXPECT_TRUE(h.ui().run->isEnabled());
+
+    // The first of the three in the preview's order (the order the folders
+    // were listed in) is the one kept.
+    const QStringList copies{"IMG_0001.JPG", "kopio.jpg", "toinen_kopio.jpg"};
+    QString kept;
+    for (const RecordPtr& record : h.window().records()) {
+        const QString name = QFileInfo(record->source).fileName();
+        if (kept.isEmpty() && copies.contains(name)) kept = name;
+        EXPECT_EQ(record->excluded_from_run, copies.contains(name) && name != kept) << name.toStdString();
+    }
+    h.dialogs().answers = {true};
+    h.ui().run->click();
+    ASSERT_TRUE(h.wait_idle());
+    QStringList filed;
+    QDirIterator it(h.destination() + "/2024", QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) filed << QFileInfo(it.next()).fileName();
+    filed.sort();
+    QStringList expected{kept, "muu.jpg", "muu_kopio.jpg"};
+    expected.sort();
+    EXPECT_EQ(filed, expected);
 }
 
 TEST(DuplicateTool, WindowTellsOfUnreadableFilesAndLeavesOutAMissingReport) {
@@ -308,7 +433,7 @@ TEST(SimilarTool, FindsCopiesAndOpensTheSelectedFile) {
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     QTreeWidgetItem* top = tree->topLevelItem(0);
     EXPECT_EQ(row(top), QStringList({"Ryhmä 1 (2 kuvaa)", "", "", "", ""}));
-    EXPECT_FALSE(top->isExpanded());
+    EXPECT_TRUE(top->isExpanded());  // few groups open at once
     ASSERT_EQ(top->childCount(), 2);
     QStringList names{top->child(0)->text(0), top->child(1)->text(0)};
     names.sort();
@@ -319,17 +444,29 @@ TEST(SimilarTool, FindsCopiesAndOpensTheSelectedFile) {
         EXPECT_EQ(top->child(i)->text(4), "ero 0/64");
     }
 
+    // The images that could not be analysed, by their full paths.
+    auto* failed = part<QPlainTextEdit>(window, "similar_failures_list");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->toPlainText(), QDir::toNativeSeparators(h.src("rikki.jpg")));
+    EXPECT_TRUE(failed->isReadOnly());
+
     QPushButton* open = part<QPushButton>(window, "open_selected_button");
     ASSERT_TRUE(open);
     open->click();  // nothing selected
-    top->setSelected(true);
-    open->click();  // a group row has no path
     EXPECT_TRUE(h.opened().empty());
+    // A group row stands for its first file.
+    top->setSelected(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(top->isSelected());
+    EXPECT_TRUE(top->child(0)->isSelected());
+    open->click();
+    ASSERT_EQ(h.opened().size(), 1u);
+    EXPECT_EQ(h.opened()[0], top->child(0)->text(1));
     tree->clearSelection();
     top->child(1)->setSelected(true);
     open->click();
-    ASSERT_EQ(h.opened().size(), 1u);
-    EXPECT_EQ(h.opened()[0], top->child(1)->text(1));
+    ASSERT_EQ(h.opened().size(), 2u);
+    EXPECT_EQ(h.opened()[1], top->child(1)->text(1));
 }
 
 TEST(SimilarTool, WithoutImagesTheUserIsToldSo) {

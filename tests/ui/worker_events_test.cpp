@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "catalogue/formatting.h"
+#include "catalogue/image_integrity.h"
 #include "ui/preview_table.h"
 #include "ui/styles.h"
 #include "window_harness.h"
@@ -146,6 +147,7 @@ TEST(WindowEvents, HealthFollowsTheIssueCounts) {
     } cases[] = {
         {{ISSUE_UNKNOWN_DEVICE}, "1 tarkistettavaa", "health_warning", "Tarkista 1 tiedosto"},
         {{ISSUE_UNREADABLE_IMAGE}, "Tarkista 1 huomiota", "health_bad", "Tarkista 1 tiedosto"},
+        {{ISSUE_DAMAGED_IMAGE}, "Tarkista 1 huomiota", "health_bad", "Tarkista 1 tiedosto"},
         {{ISSUE_SUSPICIOUS_DATE, ISSUE_UNKNOWN_DEVICE},
          "Tarkista 2 huomiota",
          "health_bad",

@@ -1,0 +1,116 @@
+// What the scan's integrity check of images costs beside the scan itself:
+// scans a corpus folder (made by make_corpus) the way the window does, then
+// runs the check alone over the same images, on one thread and on as many
+// as the scan uses, and prints the times and their ratio to the scan's.
+// The goal is a check under 5 % of the scan time.
+//
+//   integrity_bench FOLDER [RUNS]     (RUNS defaults to 3; the median is shown)
+//
+// The folder is read once untimed first, so the figures are for files in
+// the page cache: the reading code, not the disk. On a cold disk the check
+// adds one read at each JPEG's end (the rest of its bytes are near the
+// headers that the scan has just read).
+
+#include "catalogue/image_integrity.h"
+#include "catalogue/media_discovery.h"
+#include "catalogue/scan_worker.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace arkistomo;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Seconds for one whole scan of the folder, with no ffprobe (videos are
+// not what is measured here).
+double scan_seconds(const QString& folder, int& images) {
+    ScanOptions options;
+    options.source = folder;
+    options.destination = folder + QStringLiteral("_kohde");
+    std::atomic<bool> cancel{false};
+    std::shared_ptr<ScanResult> result;
+    QElapsedTimer timer;
+    timer.start();
+    scan_worker(
+        options, PreviewSignature{}, cancel,
+        [&](ScanEvent event) {
+            if (auto* done = std::get_if<ScanDone>(&event)) result = done->result;
+        },
+        ScanEnvironment{[] { return QString(); }, {}});
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    images = result ? result->image_count : 0;
+    return seconds;
+}
+
+std::vector<QString> image_paths(const QString& folder) {
+    std::vector<QString> paths;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (media_type_for_path(path) == MEDIA_IMAGE) paths.push_back(path);
+    }
+    return paths;
+}
+
+// The check over all paths on `threads` threads, as the scan spreads its
+// reads (the scan takes twice the cores, 2 to 8).
+double check_seconds(const std::vector<QString>& paths, unsigned threads, int& damaged) {
+    std::atomic<int> found{0};
+    std::atomic<std::size_t> next{0};
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (std::size_t i = next++; i < paths.size(); i = next++)
+                if (image_is_truncated(paths[i])) ++found;
+        });
+    for (std::thread& worker : workers) worker.join();
+    damaged = found;
+    return timer.nsecsElapsed() / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 2 || !QFileInfo(QString::fromLocal8Bit(argv[1])).isDir()) {
+        std::fprintf(stderr, "usage: integrity_bench FOLDER [RUNS]\n");
+        return 2;
+    }
+    const QString folder = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const std::vector<QString> paths = image_paths(folder);
+    int images = 0, damaged = 0;
+    scan_seconds(folder, images);  // warms the page cache
+    const unsigned threads = std::clamp(2 * std::thread::hardware_concurrency(), 2u, 8u);
+    std::vector<double> scans, serial, parallel;
+    for (int i = 0; i < runs; ++i) {
+        scans.push_back(scan_seconds(folder, images));
+        serial.push_back(check_seconds(paths, 1, damaged));
+        parallel.push_back(check_seconds(paths, threads, damaged));
+    }
+    const double scan = median(scans), one = median(serial), spread = median(parallel);
+    std::printf("images: %d (checked: %zu, damaged: %d)\n", images, paths.size(), damaged);
+    std::printf("scan (with the check): %.3f s\n", scan);
+    std::printf("check alone, 1 thread:  %.3f s (%.1f %% of the scan), %.1f us per image\n", one,
+                100.0 * one / scan, paths.empty() ? 0.0 : 1e6 * one / paths.size());
+    std::printf("check alone, %u threads: %.3f s (%.1f %% of the scan)\n", threads, spread,
+                100.0 * spread / scan);
+    return 0;
+}
