@@ -31,7 +31,8 @@ QLabel[role="review_card"] { background: #ffffff; color: #17313d; padding: 9px 1
 QLabel[role="video_notice"] { background: #fff1cc; color: #795100; font-weight: bold; padding: 7px 10px; }
 QCheckBox, QRadioButton { color: #1d2b36; font-size: 9pt; }
 QCheckBox:disabled, QRadioButton:disabled, QLabel:disabled { color: #9aa9b0; }
-QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { background: #e6edf0; border: 1px solid #c9d7dc; }
+/* Indicators are left to the theme: one drawn by this sheet loses its dot
+   and check mark when disabled, and the choice made goes out of sight. */
 QScrollBar:vertical { background: #e5ecef; width: 13px; margin: 0px; }
 QScrollBar:horizontal { background: #e5ecef; height: 13px; margin: 0px; }
 QScrollBar::handle:vertical { background: #8fb0bb; border-radius: 4px; min-height: 28px; margin: 2px; }
