@@ -14,7 +14,8 @@
 
 namespace arkistomo {
 
-QString write_move_manifest(const QString& destination, const std::vector<ManifestEntry>& entries) {
+QString write_move_manifest(const QString& destination, const std::vector<ManifestEntry>& entries,
+                            const QStringList& created_folders) {
     const LocalDateTime now = LocalDateTime::now();
     nlohmann::ordered_json manifest;
     manifest["version"] = APP_VERSION.toStdString();
@@ -29,10 +30,26 @@ QString write_move_manifest(const QString& destination, const std::vector<Manife
         item["target_sha256"] = entry.target_sha256.toStdString();
         manifest["entries"].push_back(std::move(item));
     }
+    if (!created_folders.isEmpty()) {
+        manifest["created_folders"] = nlohmann::ordered_json::array();
+        for (const QString& folder : created_folders)
+            manifest["created_folders"].push_back(QDir::toNativeSeparators(folder).toStdString());
+    }
     const QString path = QDir(reports_directory(destination))
                              .filePath(QStringLiteral("siirto_%1.json").arg(QString::fromStdString(now.file_stamp_us())));
     atomic_json_write(path, manifest);
     return QDir::toNativeSeparators(path);
+}
+
+QStringList missing_folders(const QString& destination, const QString& folder) {
+    const QString top = QDir::cleanPath(QDir::fromNativeSeparators(destination));
+    QStringList missing;
+    for (QString path = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+         path != top && !QFileInfo::exists(path); path = QFileInfo(path).path()) {
+        if (QFileInfo(path).path() == path) break;  // the root: not below the destination
+        missing.prepend(path);
+    }
+    return missing;
 }
 
 nlohmann::ordered_json read_move_manifest(const QString& path) {

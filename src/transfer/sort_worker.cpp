@@ -122,7 +122,8 @@ private:
         if (request_.resume_state) carry_over_earlier_run();
         handle_records();
         write_reports();
-        if (move_mode_ && result_->moved > 0) result_->manifest_path = write_move_manifest(destination_, manifest_);
+        if (move_mode_ && result_->moved > 0)
+            result_->manifest_path = write_move_manifest(destination_, manifest_, created_folders_);
         journal_->reported(result_->cancelled);
         finish_state();
     }
@@ -305,6 +306,7 @@ private:
 
     Outcome handle(const MediaRecord& record) {
         const QString folder = QDir(destination_).filePath(QDir::fromNativeSeparators(record.relative_target));
+        if (move_mode_ && !cleaned_folders_.count(folder)) remember_created_folders(folder);
         make_folder(folder);
         if (cleaned_folders_.insert(folder).second) remove_abandoned_partial_copies(folder);
         const QString planned = planned_filename(record, request_.policies.rename_policy);
@@ -482,6 +484,13 @@ private:
 
     RunOutputs outputs() { return {*result_, rows_, manifest_}; }
 
+    // Only the folders this run brings into being may go again when it is
+    // undone; one that was there before stays, empty or not.
+    void remember_created_folders(const QString& folder) {
+        for (const QString& missing : missing_folders(destination_, folder))
+            if (!created_folders_.contains(missing)) created_folders_ << missing;
+    }
+
     void post_progress() { post_(SortProgress{handled_, total_, *result_, static_cast<int>(result_->failures.size())}); }
 
     const SortRequest& request_;
@@ -495,6 +504,7 @@ private:
     ReportPaths report_;
     std::vector<ReportRow> rows_;
     std::vector<ManifestEntry> manifest_;
+    QStringList created_folders_;  ///< parents before children
     IdenticalFileCache cache_;
     std::set<QString> cleaned_folders_;
     std::optional<RunStateDocument> state_;

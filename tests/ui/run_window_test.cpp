@@ -181,6 +181,37 @@ TEST(RunWindow, AMoveRunIsUndoneFromTheUndoButton) {
               QStringLiteral("Kumottavaa siirtoa ei löytynyt valitusta kohdekansiosta."));
 }
 
+TEST(RunWindow, AnUndoRemovesOnlyTheEmptyFoldersItsRunCreated) {
+    WindowHarness h;
+    make_photos(h, 2);  // June 2024
+    test::make_jpeg(h.src(QStringLiteral("toukokuu.JPG")), 50, 40,
+                    {{"Exif.Photo.DateTimeOriginal", "2023:05:02 10:00:00"}});
+    test::make_jpeg(h.src(QStringLiteral("tammikuu.JPG")), 51, 40,
+                    {{"Exif.Photo.DateTimeOriginal", "2022:01:03 10:00:00"}});
+    // "2023" was there before the run, empty; the run adds "2023/05".
+    const QDir destination(h.destination());
+    ASSERT_TRUE(QDir().mkpath(destination.filePath(QStringLiteral("2023"))));
+    h.ui().move_mode->setChecked(true);
+    scan_and_run(h);
+    ASSERT_EQ(files_below(h.destination()).size(), 4);
+    ASSERT_TRUE(QFileInfo(destination.filePath(QStringLiteral("2023/05"))).isDir());
+    // The user keeps a note of their own in a folder the run made.
+    test::write_file(destination.filePath(QStringLiteral("2022/01/muistio.txt")), "oma");
+
+    ASSERT_TRUE(h.ui().undo->isEnabled());
+    h.ui().undo->click();
+    ASSERT_TRUE(h.wait_idle());
+    ASSERT_EQ(files_below(h.source()).size(), 4);
+
+    for (const char* gone : {"2024/06", "2024", "2023/05"})
+        EXPECT_FALSE(QFileInfo::exists(destination.filePath(QString::fromUtf8(gone)))) << gone;
+    EXPECT_TRUE(QFileInfo(destination.filePath(QStringLiteral("2023"))).isDir())
+        << "it was there before the run";
+    EXPECT_TRUE(QFileInfo::exists(destination.filePath(QStringLiteral("2022/01/muistio.txt"))))
+        << "a folder that holds anything stays";
+    EXPECT_TRUE(QFileInfo(destination.filePath(QStringLiteral("Arkistomo_raportit"))).isDir());
+}
+
 TEST(RunWindow, TheHistoryWindowListsRunsOpensReportsAndRestoresMoves) {
     WindowHarness h;
     make_photos(h, 2);
