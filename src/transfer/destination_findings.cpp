@@ -3,6 +3,7 @@
 #include "transfer/move_manifest.h"
 #include "transfer/resume_plan.h"
 #include "transfer/run_history.h"
+#include "transfer/run_lock.h"
 #include "transfer/run_state.h"
 
 namespace arkistomo {
@@ -32,8 +33,16 @@ bool has_undoable_move(const QString& destination) {
 
 DestinationFindings look_at_destination(const QString& destination) {
     const std::optional<nlohmann::ordered_json> state = resumable_state(destination);
-    return {has_run_history(destination), state.has_value(), has_undoable_move(destination),
-            state ? resume_offer_text(*state) : QString()};
+    DestinationFindings findings{has_run_history(destination), state.has_value(),
+                                 has_undoable_move(destination),
+                                 state ? resume_offer_text(*state) : QString()};
+    try {
+        findings.in_use = destination_in_use(destination);
+    } catch (...) {
+        // A lock file that cannot be opened is the run's own business; it
+        // refuses then with the system's reason.
+    }
+    return findings;
 }
 
 }  // namespace arkistomo

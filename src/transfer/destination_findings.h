@@ -20,6 +20,8 @@ struct DestinationFindings {
     bool has_undoable_move = false;
     /// The line offering to resume the interrupted run; empty without one.
     QString resume_offer;
+    /// Another run or undo holds the destination's lock right now.
+    bool in_use = false;
 };
 
 /// Each is false when nothing is found or it cannot be read.
@@ -31,7 +33,7 @@ bool has_undoable_move(const QString& destination);
 /// it cannot be read.
 std::optional<nlohmann::ordered_json> resumable_state(const QString& destination);
 
-/// All three at once, and the offer to resume.
+/// All of them at once, and the offer to resume.
 DestinationFindings look_at_destination(const QString& destination);
 
 }  // namespace arkistomo

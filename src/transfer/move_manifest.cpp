@@ -21,13 +21,15 @@ QString new_move_manifest_path(const QString& destination) {
         QDir(reports_directory(destination)).filePath(QStringLiteral("siirto_%1.json").arg(stamp)));
 }
 
-QString write_move_manifest(const QString& destination, const std::vector<ManifestEntry>& entries) {
+QString write_move_manifest(const QString& destination, const std::vector<ManifestEntry>& entries,
+                            const QStringList& created_folders) {
     const QString path = new_move_manifest_path(destination);
-    write_move_manifest_to(path, entries);
+    write_move_manifest_to(path, entries, created_folders);
     return path;
 }
 
-void write_move_manifest_to(const QString& path, const std::vector<ManifestEntry>& entries) {
+void write_move_manifest_to(const QString& path, const std::vector<ManifestEntry>& entries,
+                            const QStringList& created_folders) {
     const LocalDateTime now = LocalDateTime::now();
     nlohmann::ordered_json manifest;
     manifest["version"] = APP_VERSION.toStdString();
@@ -42,7 +44,23 @@ void write_move_manifest_to(const QString& path, const std::vector<ManifestEntry
         item["target_sha256"] = entry.target_sha256.toStdString();
         manifest["entries"].push_back(std::move(item));
     }
+    if (!created_folders.isEmpty()) {
+        manifest["created_folders"] = nlohmann::ordered_json::array();
+        for (const QString& folder : created_folders)
+            manifest["created_folders"].push_back(QDir::toNativeSeparators(folder).toStdString());
+    }
     atomic_json_write(path, manifest);
+}
+
+QStringList missing_folders(const QString& destination, const QString& folder) {
+    const QString top = QDir::cleanPath(QDir::fromNativeSeparators(destination));
+    QStringList missing;
+    for (QString path = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+         path != top && !QFileInfo::exists(path); path = QFileInfo(path).path()) {
+        if (QFileInfo(path).path() == path) break;  // the root: not below the destination
+        missing.prepend(path);
+    }
+    return missing;
 }
 
 nlohmann::ordered_json read_move_manifest(const QString& path) {

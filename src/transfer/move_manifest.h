@@ -4,6 +4,7 @@
 // every undo of it.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -19,13 +20,21 @@ struct ManifestEntry {
 };
 
 /// Writes "siirto_{stamp}.json" into the destination's report folder and
-/// gives its path. Throws on failure.
-QString write_move_manifest(const QString& destination, const std::vector<ManifestEntry>& entries);
+/// gives its path. The folders the run created below the destination
+/// (parents before children) are kept under "created_folders", so that an
+/// undo can take away the ones it leaves empty. Throws on failure.
+QString write_move_manifest(const QString& destination, const std::vector<ManifestEntry>& entries,
+                            const QStringList& created_folders = {});
+
+/// The folders from the destination down to the folder that do not exist
+/// yet, parents first; empty when the folder exists.
+QStringList missing_folders(const QString& destination, const QString& folder);
 
 /// The path write_move_manifest would choose now, for a run that writes it
 /// down in its journal before it writes the manifest there.
 QString new_move_manifest_path(const QString& destination);
-void write_move_manifest_to(const QString& path, const std::vector<ManifestEntry>& entries);
+void write_move_manifest_to(const QString& path, const std::vector<ManifestEntry>& entries,
+                            const QStringList& created_folders = {});
 
 /// The manifest with files still to restore that was modified last, or
 /// none. Never creates the report folder. A manifest that cannot be read

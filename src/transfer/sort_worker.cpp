@@ -349,6 +349,7 @@ private:
     Outcome handle(const MediaRecord& record) {
         if (auto done = moved_by_interrupted_run(record)) return {*done};
         const QString folder = QDir(destination_).filePath(QDir::fromNativeSeparators(record.relative_target));
+        if (move_mode_ && !cleaned_folders_.count(folder)) remember_created_folders(folder);
         make_folder(folder);
         if (cleaned_folders_.insert(folder).second) {
             remove_abandoned_partial_copies(folder);
@@ -516,7 +517,7 @@ private:
     void write_manifest() {
         const QString path = new_move_manifest_path(destination_);
         journal_->manifest(path);
-        write_move_manifest_to(path, manifest_);
+        write_move_manifest_to(path, manifest_, created_folders_);
         result_->manifest_path = path;
     }
 
@@ -554,6 +555,13 @@ private:
 
     RunOutputs outputs() { return {*result_, rows_, manifest_}; }
 
+    // Only the folders this run brings into being may go again when it is
+    // undone; one that was there before stays, empty or not.
+    void remember_created_folders(const QString& folder) {
+        for (const QString& missing : missing_folders(destination_, folder))
+            if (!created_folders_.contains(missing)) created_folders_ << missing;
+    }
+
     void post_progress() { post_(SortProgress{handled_, total_, *result_, static_cast<int>(result_->failures.size())}); }
 
     const SortRequest& request_;
@@ -567,6 +575,7 @@ private:
     ReportPaths report_;
     std::vector<ReportRow> rows_;
     std::vector<ManifestEntry> manifest_;
+    QStringList created_folders_;  ///< parents before children
     IdenticalFileCache cache_;
     std::set<QString> cleaned_folders_;
     std::optional<RunStateDocument> state_;

@@ -1,6 +1,7 @@
 #include "transfer/undo_worker.h"
 
 #include "catalogue/formatting.h"
+#include "catalogue/vocabulary.h"
 #include "common/error_text.h"
 #include "common/local_datetime.h"
 #include "planning/file_hash.h"
@@ -216,6 +217,25 @@ void mark_undone(const QString& manifest_path, const std::map<std::size_t, QStri
     if (changed) atomic_json_write(manifest_path, manifest);
 }
 
+// The undone run's own folders that it leaves empty, deepest first (the
+// manifest lists parents before children). Only folders the run created
+// are listed, so one that was there before the run always stays; the
+// system's rmdir removes only an empty folder, so one that holds anything
+// (a file the undo left, the user's own) stays too. Nothing outside the
+// destination or in its report folder is touched, whatever the file says.
+void remove_emptied_folders(const QString& destination, const nlohmann::ordered_json& manifest) {
+    const auto listed = manifest.find("created_folders");
+    if (listed == manifest.end() || !listed->is_array()) return;
+    const QString top = QDir::cleanPath(QDir::fromNativeSeparators(destination)) + QLatin1Char('/');
+    const QString reports = top + REPORTS_FOLDER;
+    for (auto it = listed->rbegin(); it != listed->rend(); ++it) {
+        if (!it->is_string()) continue;
+        const QString folder = QDir::cleanPath(QDir::fromNativeSeparators(QString::fromStdString(it->get<std::string>())));
+        if (!folder.startsWith(top) || folder == reports || folder.startsWith(reports + QLatin1Char('/'))) continue;
+        QDir().rmdir(folder);
+    }
+}
+
 }  // namespace
 
 void finish_interrupted_undo(const QString& destination) {
@@ -250,6 +270,7 @@ void undo_worker(const QString& destination, const QString& manifest_path, nlohm
         std::optional<JournalWriter> journal(std::in_place, journal_file, AppendFile::Start::empty);
         Undo undo(manifest_path, manifest, cancel, post, files, *journal);
         undo.run(todo);
+        remove_emptied_folders(destination, manifest);
         manifest["last_undo_at"] = LocalDateTime::now().iso_seconds();
         atomic_json_write(manifest_path, manifest);
         journal.reset();

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "transfer/json_values.h"
+#include "transfer/move_manifest.h"
 #include "ui/dialogs.h"
 #include "ui/styles.h"
 #include "ui/widget_factory.h"
@@ -35,17 +36,39 @@ QString count(const nlohmann::ordered_json& entry, const char* key) {
     return json_member_text(entry, key, QStringLiteral("0"));
 }
 
+// Whether the run's move has been put back since, read from its manifest
+// (the history entry itself is written once, when the run ends). Empty
+// when nothing was undone or the manifest cannot be read.
+QString undo_status(const nlohmann::ordered_json& entry) {
+    const QString path = json_member_text(entry, "move_manifest");
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return QString();
+    try {
+        const nlohmann::ordered_json manifest = read_move_manifest(path);
+        const auto entries = manifest.find("entries");
+        if (entries == manifest.end() || !entries->is_array() || entries->empty()) return QString();
+        const std::size_t pending = pending_manifest_entries(manifest).size();
+        if (pending == 0) return QStringLiteral("Kumottu");
+        if (pending < entries->size()) return QStringLiteral("Osittain kumottu");
+    } catch (...) {
+        // An unreadable manifest says nothing about an undo.
+    }
+    return QString();
+}
+
 }  // namespace
 
 QStringList history_row(const nlohmann::ordered_json& entry) {
     const QString type = flag(entry, "test_run")                        ? QStringLiteral("Testi")
                          : json_member_text(entry, "mode") == "move" ? QStringLiteral("Siirto")
                                                                          : QStringLiteral("Kopiointi");
+    QString status = undo_status(entry);
+    if (status.isEmpty())
+        status = flag(entry, "cancelled") ? QStringLiteral("Keskeytetty") : QStringLiteral("Valmis");
     return {json_member_text(entry, "timestamp").replace(QLatin1Char('T'), QLatin1Char(' ')), type,
-            QStringLiteral("Kopioitu %1 | Siirretty %2 | Virheitä %3")
-                .arg(count(entry, "copied"), count(entry, "moved"), count(entry, "errors")),
-            flag(entry, "cancelled") ? QStringLiteral("Keskeytetty") : QStringLiteral("Valmis"),
-            json_member_text(entry, "source")};
+            QStringLiteral("Kopioitu %1 | Siirretty %2 | Ohitettu %3 | Virheitä %4")
+                .arg(count(entry, "copied"), count(entry, "moved"), count(entry, "skipped"),
+                     count(entry, "errors")),
+            status, json_member_text(entry, "source")};
 }
 
 HistoryWindow::HistoryWindow(std::vector<nlohmann::ordered_json> entries, QString destination,

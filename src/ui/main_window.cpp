@@ -6,13 +6,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPushButton>
 
 #include "catalogue/vocabulary.h"
 #include "platform/destination_checks.h"
 #include "platform/resources.h"
 #include "ui/desktop_open.h"
+#include "ui/preview_table.h"
 #include "ui/styles.h"
+#include "ui/window_geometry.h"
 
 namespace arkistomo {
 
@@ -31,12 +35,23 @@ PhotoSorterApp::PhotoSorterApp(WindowServices services, QWidget* parent)
                        ? QFileInfo(resource_file(HELP_FILE_NAME)).absolutePath()
                        : services.data_folder;
     setWindowTitle(APP_TITLE);
-    resize(1340, 900);
     setMinimumSize(1030, 720);
+    // A 1280 × 800 screen has no room for 1340 × 900: the run button and
+    // the table would open out of sight.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect geometry =
+            initial_window_geometry(screen->availableGeometry(), QSize(1340, 900), minimumSize());
+        resize(geometry.size());
+        move(geometry.topLeft());
+    } else {
+        resize(1340, 900);
+    }
     configure_styles();
 
     open_settings(services.settings_path);
     build_ui();
+    // Headings sort every record of the preview, not only those with a row.
+    bind_preview_sorting(ui_.table, [this]() -> const RecordList& { return records_; });
     bind_destination_buttons();
     bind_preview_invalidation();
     load_saved_settings();

@@ -246,13 +246,17 @@ private:
     // (main_window_destination.cpp).
     void bind_destination_buttons();
     void destination_edited();
+    void refresh_folder_prompt();
     void look_at_destination_in_background(bool offer_resume = false);
     void handle_tool_event(const DestinationLooked& event);
     void apply_destination_findings(const DestinationFindings& findings);
+    /// Says so at once when another run holds the destination; true then.
+    bool refuse_destination_in_use(const QString& destination);
 
     // Runs and undo (main_window_run.cpp, main_window_undo.cpp).
     SortPolicies sort_policies() const;
     void start_sort_worker(SortRequest request);
+    QString stale_preview_reason(const QString& operation) const;
     void record_history(const SortResult& result);
     void show_sort_result(const SortResult& result);
     /// The texts that differ between undoing the latest move and a chosen one.

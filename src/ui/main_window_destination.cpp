@@ -4,10 +4,12 @@
 // network share that answers slowly, or a server name half typed, never
 // holds up the window.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "platform/destination_checks.h"
+#include "transfer/run_lock.h"
 #include "ui/background_work.h"
 #include "ui/main_window.h"
 
@@ -18,6 +20,14 @@ namespace {
 // Long enough that typing a path asks once, short enough to feel at once.
 constexpr int LOOK_AFTER_TYPING_MS = 300;
 
+const QString CHOOSE_FOLDERS_STATUS = QStringLiteral("Valitse lähde- ja kohdekansio.");
+const QString FOLDERS_CHOSEN_STATUS = QStringLiteral(
+    "Kansiot on valittu – jatka painikkeella “1. Seuraava: tarkista kuvat”.");
+
+const QString DESTINATION_IN_USE_STATUS =
+    QStringLiteral("Kohdekansiossa on käynnissä toinen Arkistomon ajo tai palautus. Jatkaminen ja "
+                   "kumoaminen onnistuvat, kun se on päättynyt.");
+
 }  // namespace
 
 void PhotoSorterApp::bind_destination_buttons() {
@@ -25,11 +35,28 @@ void PhotoSorterApp::bind_destination_buttons() {
     connect(&destination_look_timer_, &QTimer::timeout, this,
             [this] { look_at_destination_in_background(); });
     connect(ui_.destination, &QLineEdit::textChanged, this, [this] { destination_edited(); });
+    connect(ui_.source, &QLineEdit::textChanged, this, [this] { refresh_folder_prompt(); });
+}
+
+// The first prompt asks for the folders; once both are there (typed,
+// chosen or restored from the last session) it points to the next step
+// instead. Any other status is left alone.
+void PhotoSorterApp::refresh_folder_prompt() {
+    const bool both = !ui_.source->text().trimmed().isEmpty() &&
+                      !ui_.destination->text().trimmed().isEmpty();
+    const QString& current = ui_.status->text();
+    if (both && current == CHOOSE_FOLDERS_STATUS)
+        set_status(FOLDERS_CHOSEN_STATUS);
+    else if (!both && current == FOLDERS_CHOSEN_STATUS)
+        set_status(CHOOSE_FOLDERS_STATUS);
 }
 
 void PhotoSorterApp::destination_edited() {
     // Whatever was found belongs to the folder named before.
     ++destination_looks_;
+    refresh_folder_prompt();
+    // Opening creates a missing folder, so a name is all it needs.
+    ui_.open_destination->setEnabled(!busy_ && !ui_.destination->text().trimmed().isEmpty());
     ui_.undo->setEnabled(false);
     ui_.history->setEnabled(false);
     ui_.resume->setEnabled(false);
@@ -50,15 +77,28 @@ void PhotoSorterApp::look_at_destination_in_background(bool offer_resume) {
 void PhotoSorterApp::handle_tool_event(const DestinationLooked& event) {
     if (event.look != destination_looks_ || busy_) return;
     apply_destination_findings(event.findings);
-    if (event.offer_resume && !event.findings.resume_offer.isEmpty())
+    // A run going on in another program writes a run state that looks
+    // interrupted; it is not ours to offer.
+    if (event.findings.in_use)
+        set_status(DESTINATION_IN_USE_STATUS);
+    else if (event.offer_resume && !event.findings.resume_offer.isEmpty())
         set_status(event.findings.resume_offer);
+}
+
+bool PhotoSorterApp::refuse_destination_in_use(const QString& destination) {
+    if (!destination_in_use(destination)) return false;
+    ui_.resume->setEnabled(false);
+    ui_.undo->setEnabled(false);
+    set_status(DESTINATION_IN_USE_STATUS);
+    dialogs_->warning(destination_busy_message(destination));
+    return true;
 }
 
 void PhotoSorterApp::apply_destination_findings(const DestinationFindings& findings) {
     const bool idle = !busy_;
     ui_.history->setEnabled(idle && findings.has_history);
-    ui_.resume->setEnabled(idle && findings.has_resumable_run);
-    ui_.undo->setEnabled(idle && findings.has_undoable_move);
+    ui_.resume->setEnabled(idle && findings.has_resumable_run && !findings.in_use);
+    ui_.undo->setEnabled(idle && findings.has_undoable_move && !findings.in_use);
 }
 
 }  // namespace arkistomo

@@ -2,8 +2,13 @@
 
 #include <QDebug>
 
+#include <QCheckBox>
+#include <QLineEdit>
+
 #include "catalogue/formatting.h"
+#include "catalogue/nothing_found.h"
 #include "catalogue/scan_summary.h"
+#include "platform/destination_checks.h"
 #include "ui/main_window.h"
 #include "ui/preview_table.h"
 
@@ -80,6 +85,11 @@ void PhotoSorterApp::accept_scan_result(const std::shared_ptr<ScanResult>& resul
                          .arg(format_number(result->total_media));
     if (records_.size() > static_cast<std::size_t>(PREVIEW_LIMIT))
         status += QStringLiteral(" Taulukossa näkyy ensimmäiset %1 riviä.").arg(PREVIEW_LIMIT);
+    // An empty preview must say what to change, not read like a finished one.
+    if (result->total_media == 0)
+        status += QLatin1Char(' ') +
+                  nothing_found_text(why_nothing_found(expand_home(ui_.source->text().trimmed()),
+                                                       ui_.subfolders->isChecked()));
     set_status(status);
     set_summary(build_scan_summary(*result, device_grouping_policy()));
     set_progress(result->total_media > 0 ? 100.0 : 0.0);
@@ -98,8 +108,13 @@ void PhotoSorterApp::handle_event(const ScanCancelled&) {
 }
 
 void PhotoSorterApp::handle_event(const WorkerError& event) {
+    const QString stale_reason = stale_preview_reason(active_operation_);
     set_busy(false);
-    set_status(event.message);
+    // A move or an undo that failed half-way has changed the sources too.
+    if (!stale_reason.isEmpty())
+        invalidate_preview(event.message + QLatin1Char(' ') + stale_reason);
+    else
+        set_status(event.message);
     dialogs_->error(event.message);
 }
 

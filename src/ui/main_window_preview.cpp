@@ -92,8 +92,12 @@ void PhotoSorterApp::update_health_status() {
         return;
     }
     const std::int64_t n = issue_total(*scan_result_);
-    if (issue_count(*scan_result_, ISSUE_UNREADABLE_IMAGE) > 0 ||
-        issue_count(*scan_result_, ISSUE_DAMAGED_IMAGE) > 0 ||
+    // Nothing to sort is not a state to start a run from; the status line
+    // says why nothing was found.
+    if (scan_result_->total_media == 0)
+        set_health(QStringLiteral("Kuvia tai videoita ei löytynyt"), role::HEALTH_WARNING);
+    else if (issue_count(*scan_result_, ISSUE_UNREADABLE_IMAGE) > 0 ||
+             issue_count(*scan_result_, ISSUE_DAMAGED_IMAGE) > 0 ||
         issue_count(*scan_result_, ISSUE_SUSPICIOUS_DATE) > 0)
         set_health(QStringLiteral("Tarkista %1 huomiota").arg(format_number(n)), role::HEALTH_BAD);
     else if (n > 0)
@@ -109,6 +113,7 @@ void PhotoSorterApp::update_review_panel() {
             QStringLiteral("Valitse lähdekansio ja kohdekansio. Ohjelma näyttää esikatselun ennen "
                            "kuin mitään kopioidaan tai "
                            "siirretään."));
+        ui_.problems->setText(problems_button_text(0));
         return;
     }
     const ScanResult& result = *scan_result_;

@@ -27,6 +27,9 @@ void PhotoSorterApp::resume_interrupted_run() {
         return;
     }
     const QString destination = expand_home(destination_text);
+    // Checked before any question: a run still going in another program
+    // leaves a run state that looks interrupted.
+    if (refuse_destination_in_use(destination)) return;
     const auto state = resumable_state(destination);
     if (!state) {
         dialogs_->information(RESUME_NOTHING_FOUND);

@@ -65,6 +65,7 @@ void PhotoSorterApp::run_sorting() {
         dialogs_->error(*refusal);
         return;
     }
+    if (refuse_destination_in_use(request.destination)) return;
     if (!dialogs_->ask(sort_confirmation_text(static_cast<int>(request.records.size()),
                                               request.mode, request.destination, estimate, free,
                                               request.policies,
@@ -94,13 +95,41 @@ void PhotoSorterApp::handle_event(const SortProgress& event) {
     set_status(sort_progress_text(event));
 }
 
+// Why the preview no longer describes the disk after an operation; empty
+// when it still does. A move took the sources away and an undo brought
+// them back; a resumed run finished a plan made before the preview now on
+// screen, in folders that preview knew nothing of. A test run or a copy
+// leaves the sources as they were.
+QString PhotoSorterApp::stale_preview_reason(const QString& operation) const {
+    if (operation == QStringLiteral("undo"))
+        return QStringLiteral("Tiedostot palautettiin lähdekansioon – tee uusi esikatselu ennen "
+                              "seuraavaa ajoa.");
+    if (operation == QStringLiteral("resume"))
+        return QStringLiteral("Jatkettu ajo muutti kansioita – tee uusi esikatselu ennen "
+                              "seuraavaa ajoa.");
+    if (operation == QStringLiteral("sort") && running_mode_ == MODE_MOVE)
+        return QStringLiteral("Tiedostot siirrettiin lähdekansiosta – tee uusi esikatselu ennen "
+                              "seuraavaa ajoa.");
+    return QString();
+}
+
 void PhotoSorterApp::handle_event(const SortDone& event) {
     const SortResult result = event.result ? *event.result : SortResult();
+    const QString operation = active_operation_;
     set_busy(false);
     set_progress(100);
-    set_status(sort_status_text(result));
+    const QString stale_reason = stale_preview_reason(operation);
+    if (!stale_reason.isEmpty()) {
+        // Dropped before the result box, so that nothing in the window offers
+        // a second run over sources that are gone.
+        invalidate_preview(sort_status_text(result) + QLatin1Char(' ') + stale_reason);
+        set_progress(100);
+    } else {
+        set_status(sort_status_text(result));
+    }
     set_summary(sort_summary_text(result));
-    set_workflow_step(3);
+    // A test run copies a sample aside; the real run is still ahead.
+    if (stale_reason.isEmpty() && !result.test_run) set_workflow_step(3);
     if (result.html_report_path) {
         last_html_report_ = *result.html_report_path;
         ui_.html_report->setEnabled(true);
@@ -110,7 +139,11 @@ void PhotoSorterApp::handle_event(const SortDone& event) {
 
 void PhotoSorterApp::handle_event(const RunRefused& event) {
     set_busy(false);
+    set_progress(0);
     set_status(event.message);
+    // The summary still describes the start of the run that never began.
+    set_summary(QStringLiteral("Kohdekansio on toisen ajon käytössä, joten mitään ei aloitettu "
+                               "eikä tiedostoihin koskettu."));
     dialogs_->warning(event.message);
 }
 

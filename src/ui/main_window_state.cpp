@@ -150,6 +150,8 @@ void PhotoSorterApp::invalidate_preview(const QString& message) {
     set_status(message);
     set_workflow_step(1);
     update_health_status();
+    // The similar-image search needs a valid preview too.
+    refresh_tool_buttons();
 }
 
 void PhotoSorterApp::disable_preview_buttons() {

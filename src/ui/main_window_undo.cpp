@@ -53,6 +53,7 @@ void PhotoSorterApp::start_undo(const QString& destination, const QString& manif
         dialogs_->information(texts.all_done);
         return;
     }
+    if (refuse_destination_in_use(destination)) return;
     const QString question =
         texts.question_tail.isEmpty()
             ? undo_latest_question(pending.size())
@@ -76,9 +77,18 @@ void PhotoSorterApp::handle_event(const UndoProgress& event) {
 }
 
 void PhotoSorterApp::handle_event(const UndoDone& event) {
+    const QString operation = active_operation_;
     set_busy(false);
+    // The files are back in the source and gone from the destination: no
+    // preview made before describes the disk, and the summary of the undone
+    // run no longer holds.
+    invalidate_preview(undo_status_text(event) + QLatin1Char(' ') +
+                       stale_preview_reason(operation));
+    set_summary(QStringLiteral("Palautettu %1 | Ohitettu %2 | Virheitä %3.")
+                    .arg(format_number(event.restored),
+                         format_number(static_cast<std::int64_t>(event.skipped.size())),
+                         format_number(static_cast<std::int64_t>(event.failures.size()))));
     set_progress(100);
-    set_status(undo_status_text(event));
     const auto message = undo_result_message(event);
     dialogs_->report(message.text, message.warning);
 }

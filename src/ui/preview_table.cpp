@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
 
 #include "catalogue/formatting.h"
 #include "catalogue/image_integrity.h"
@@ -46,25 +47,41 @@ constexpr int DATE_COLUMN = 2;
 /// A date as the date column shows it, in digits of equal width.
 const QString WIDEST_DATE = QStringLiteral("00.00.0000 00:00");
 
-/// A row that sorts by its sort key where it has one (dates as dates,
-/// rows without a date first), else by its text as people read it.
-class PreviewRow : public QTreeWidgetItem {
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem& other) const override {
-        const int column = treeWidget() ? treeWidget()->header()->sortIndicatorSection() : 0;
-        const QVariant mine = data(column, SORT_KEY_ROLE), theirs = other.data(column, SORT_KEY_ROLE);
-        if (mine.isValid() && theirs.isValid()) return mine.toLongLong() < theirs.toLongLong();
-        return QString::localeAwareCompare(text(column), other.text(column)) < 0;
+qlonglong date_key(const MediaRecord& record) {
+    return record.capture_date ? record.capture_date->epoch_us()
+                               : std::numeric_limits<qlonglong>::min();
+}
+
+/// Record positions ordered by the column: dates as dates (records without
+/// one first), other columns by their text as people read it.
+std::vector<int> sorted_positions(const RecordList& records, int column, Qt::SortOrder order) {
+    std::vector<int> positions(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) positions[i] = static_cast<int>(i);
+    std::vector<qlonglong> dates;
+    QStringList texts;
+    for (const RecordPtr& record : records) {
+        if (column == DATE_COLUMN)
+            dates.push_back(date_key(*record));
+        else
+            texts << preview_row_values(*record).value(column);
     }
-};
+    auto ascending = [&](int a, int b) {
+        if (column == DATE_COLUMN) return dates[a] < dates[b];
+        return QString::localeAwareCompare(texts[a], texts[b]) < 0;
+    };
+    // Stable both ways: equal rows keep the scan's order.
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(positions.begin(), positions.end(), ascending);
+    else
+        std::stable_sort(positions.begin(), positions.end(),
+                         [&](int a, int b) { return ascending(b, a); });
+    return positions;
+}
 
 QTreeWidgetItem* make_row(const MediaRecord& record, int row_id) {
     const QStringList values = preview_row_values(record);
-    auto* item = new PreviewRow(values);
-    item->setData(DATE_COLUMN, SORT_KEY_ROLE,
-                  record.capture_date ? QVariant::fromValue<qlonglong>(record.capture_date->epoch_us())
-                                      : QVariant::fromValue<qlonglong>(std::numeric_limits<qlonglong>::min()));
+    auto* item = new QTreeWidgetItem(values);
+    item->setData(DATE_COLUMN, SORT_KEY_ROLE, QVariant::fromValue<qlonglong>(date_key(record)));
     // A cell cut to its column keeps its whole text one hover away.
     for (int column = 0; column < values.size(); ++column) item->setToolTip(column, values[column]);
     item->setData(0, ROW_ID_ROLE, QString::number(row_id));
@@ -129,32 +146,69 @@ void configure_preview_table(QTreeWidget* table) {
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Cut in the middle: a path keeps its file name in view.
     table->setTextElideMode(Qt::ElideMiddle);
-    // Clicking a heading sorts the rows as a view only: the records, and so
-    // every run, keep the scan's order. Sorting is done on request, never
-    // as rows are added, so a new preview shows in scan order.
+    // Headings sort on request (bind_preview_sorting), never as rows are
+    // added, so a new preview shows in scan order.
     QHeaderView* header = table->header();
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
-    QObject::connect(header, &QHeaderView::sectionClicked, table, [table, header](int column) {
-        const bool again = header->isSortIndicatorShown() && header->sortIndicatorSection() == column;
-        const Qt::SortOrder order =
-            again && header->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-        header->setSortIndicator(column, order);
-        header->setSortIndicatorShown(true);
-        table->sortItems(column, order);
-    });
 }
 
-void fill_preview_table(QTreeWidget* table, const RecordList& records) {
-    const int count = static_cast<int>(std::min<std::size_t>(records.size(), PREVIEW_LIMIT));
+namespace {
+
+void show_rows(QTreeWidget* table, const RecordList& records, const std::vector<int>& positions) {
+    const int count = static_cast<int>(std::min<std::size_t>(positions.size(), PREVIEW_LIMIT));
     QList<QTreeWidgetItem*> rows;
     rows.reserve(count);
-    for (int i = 0; i < count; ++i) rows.append(make_row(*records[i], i));
+    for (int i = 0; i < count; ++i) rows.append(make_row(*records[positions[i]], positions[i]));
     table->setUpdatesEnabled(false);
     table->clear();
-    table->header()->setSortIndicatorShown(false);  // a new preview shows in scan order
     table->addTopLevelItems(rows);
     table->setUpdatesEnabled(true);
+}
+
+}  // namespace
+
+void fill_preview_table(QTreeWidget* table, const RecordList& records) {
+    std::vector<int> positions(std::min<std::size_t>(records.size(), PREVIEW_LIMIT));
+    for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = static_cast<int>(i);
+    table->header()->setSortIndicatorShown(false);  // a new preview shows in scan order
+    show_rows(table, records, positions);
+}
+
+void sort_preview_table(QTreeWidget* table, const RecordList& records, int column,
+                        Qt::SortOrder order) {
+    const std::vector<int> selected = selected_row_ids(table);
+    table->header()->setSortIndicator(column, order);
+    table->header()->setSortIndicatorShown(true);
+    show_rows(table, records, sorted_positions(records, column, order));
+    // The rows chosen before stay chosen where they still have a row.
+    for (int i = 0; i < table->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = table->topLevelItem(i);
+        if (std::find(selected.begin(), selected.end(), item->data(0, ROW_ID_ROLE).toString().toInt()) !=
+            selected.end())
+            item->setSelected(true);
+    }
+}
+
+void bind_preview_sorting(QTreeWidget* table, std::function<const RecordList&()> records) {
+    // The header turns its indicator round by itself before it tells of the
+    // click, so the order last sorted by is kept here; the indicator being
+    // shown says whether the rows are sorted at all (a new preview hides it).
+    struct Sorted {
+        int column = -1;
+        Qt::SortOrder order = Qt::AscendingOrder;
+    };
+    auto sorted = std::make_shared<Sorted>();
+    QHeaderView* header = table->header();
+    QObject::connect(header, &QHeaderView::sectionClicked, table,
+                     [table, header, sorted, records = std::move(records)](int column) {
+                         const bool again = header->isSortIndicatorShown() && sorted->column == column;
+                         sorted->order = again && sorted->order == Qt::AscendingOrder
+                                             ? Qt::DescendingOrder
+                                             : Qt::AscendingOrder;
+                         sorted->column = column;
+                         sort_preview_table(table, records(), column, sorted->order);
+                     });
 }
 
 std::vector<int> selected_row_ids(const QTreeWidget* table) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "catalogue/media_record.h"
@@ -43,6 +44,18 @@ void configure_preview_table(QTreeWidget* table);
 /// Replaces every row with the first PREVIEW_LIMIT records; row ids are the
 /// positions in `records`.
 void fill_preview_table(QTreeWidget* table, const RecordList& records);
+
+/// Orders every record (not only those with a row) by a column, dates as
+/// dates and records without one first, ties in scan order, and shows the
+/// first PREVIEW_LIMIT of that order. Row ids stay the positions in
+/// `records`, so selections, corrections and runs are unaffected.
+void sort_preview_table(QTreeWidget* table, const RecordList& records, int column,
+                        Qt::SortOrder order);
+
+/// A click on a heading sorts by that column, ascending; a click on the
+/// heading sorted by reverses the order. `records` gives the preview's
+/// records at the moment of the click.
+void bind_preview_sorting(QTreeWidget* table, std::function<const RecordList&()> records);
 
 /// Row ids of the selected rows in table order; ids that are not numbers are skipped.
 std::vector<int> selected_row_ids(const QTreeWidget* table);

@@ -31,6 +31,11 @@ QLabel[role="review_card"] { background: #ffffff; color: #17313d; padding: 9px 1
 QCheckBox, QRadioButton { color: #1d2b36; font-size: 9pt; }
 QCheckBox:disabled, QRadioButton:disabled, QLabel:disabled { color: #9aa9b0; }
 QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { background: #e6edf0; border: 1px solid #c9d7dc; }
+/* A disabled indicator drawn by this sheet has no dot or check mark of its
+   own: the chosen one is filled, so the choice stays in sight while busy. */
+QRadioButton::indicator:disabled { border-radius: 6px; }
+QRadioButton::indicator:disabled:checked { background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5, stop: 0 #4e6470, stop: 0.5 #4e6470, stop: 0.6 #e6edf0, stop: 1 #e6edf0); border-color: #8da2ab; }
+QCheckBox::indicator:disabled:checked { background: #8da2ab; border-color: #6f8791; }
 QScrollBar:vertical { background: #e5ecef; width: 13px; margin: 0px; }
 QScrollBar:horizontal { background: #e5ecef; height: 13px; margin: 0px; }
 QScrollBar::handle:vertical { background: #8fb0bb; border-radius: 4px; min-height: 28px; margin: 2px; }

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include "ui/window_geometry.h"
 #include "window_harness.h"
 
 namespace arkistomo {
@@ -52,6 +55,30 @@ void open_and_scan(WindowHarness& h, bool groups_open) {
 // The scan button, disabled as the scan started, handed the focus on to the
 // preview table, and the page scrolled to the table; the rows that hide
 // while a scan runs shortened the page under a view scrolled to its end.
+// The window opens where it fits: at 1340 × 900 on a large screen, within
+// the free area of a 1280 × 800 one, never below its minimum.
+TEST(MainWindowLayout, TheWindowOpensWithinTheScreen) {
+    const QSize wanted(1340, 900), minimum(1030, 720);
+    const struct {
+        const char* screen;
+        QRect available;
+        QRect expected;
+    } cases[] = {
+        {"1920 × 1080", {0, 0, 1920, 1080}, {282, 70, 1340, 900}},
+        {"1280 × 800", {0, 0, 1280, 800}, {0, 0, 1264, 760}},
+        {"1280 × 800 with a top panel", {0, 27, 1280, 773}, {0, 27, 1264, 733}},
+        {"1366 × 768 to the right", {1920, 0, 1366, 768}, {1925, 0, 1340, 728}},
+        {"smaller than the minimum", {0, 0, 1024, 600}, {0, 0, 1030, 720}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(initial_window_geometry(c.available, wanted, minimum), c.expected) << c.screen;
+
+    WindowHarness h;
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(h.window().size(), initial_window_geometry(available, wanted, minimum).size());
+    EXPECT_EQ(h.window().minimumSize(), minimum);
+}
+
 TEST(MainWindowLayout, AScanKeepsThePageWhereTheUserLeftIt) {
     WindowHarness h;
     open_and_scan(h, true);

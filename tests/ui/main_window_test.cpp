@@ -18,8 +18,11 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
 
 #include "catalogue/formatting.h"
 #include "catalogue/scan_summary.h"
@@ -339,14 +342,84 @@ TEST(MainWindow, SeveralSelectedRowsShowTheFirstInTableOrder) {
         h.ui().details->text().contains(QFileInfo(h.window().records()[0]->source).fileName()));
 }
 
-TEST(MainWindow, ScanOfAnEmptySourceLeavesTheRunButtonDisabled) {
+// Finding nothing is no preview to start from: the header warns and the
+// status line says what to change.
+TEST(MainWindow, AScanThatFindsNoMediaSaysWhyAndIsNotGreen) {
+    struct Case {
+        const char* name;
+        std::function<void(const WindowHarness&)> make;
+        bool subfolders;
+        QString why;
+    };
+    const std::vector<Case> cases = {
+        {"empty source", [](const WindowHarness&) {}, true,
+         QStringLiteral("Lähdekansiossa ei ole yhtään tiedostoa.")},
+        {"only other files",
+         [](const WindowHarness& h) {
+             write_file(h.src(QStringLiteral("muistio.txt")), "x");
+             write_file(h.src(QStringLiteral("liitteet/lasku.pdf")), "y");
+         },
+         true,
+         QStringLiteral("Lähdekansiossa on tiedostoja, mutta ei yhtään valituista kuva- tai "
+                        "videotyypeistä.")},
+        {"photos only in subfolders, subfolders off",
+         [](const WindowHarness& h) {
+             write_file(h.src(QStringLiteral("muistio.txt")), "x");
+             make_jpeg(h.src(QStringLiteral("2024/kesä/DSC00001.JPG")), 40, 30);
+         },
+         false,
+         QStringLiteral("Kuvia tai videoita on vain alikansioissa – valitse lisäasetuksista “Etsi "
+                        "myös alikansioista”.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowHarness h;
+        c.make(h);
+        h.ui().subfolders->setChecked(c.subfolders);
+        h.fill_folders();
+        ASSERT_TRUE(h.scan_and_wait());
+        EXPECT_EQ(h.ui().status->text(),
+                  QStringLiteral("Esikatselu valmis: 0 tiedostoa löydetty. ") + c.why);
+        EXPECT_DOUBLE_EQ(h.window().progress(), 0.0);
+        EXPECT_FALSE(h.ui().run->isEnabled());
+        EXPECT_EQ(h.ui().health->text(), QStringLiteral("Kuvia tai videoita ei löytynyt"));
+        EXPECT_EQ(role_of(h.ui().health), QStringLiteral("health_warning"));
+    }
+}
+
+TEST(MainWindow, ADroppedPreviewLeavesNoCountOrToolOfItBehind) {
     WindowHarness h;
+    make_small_source(h);
     h.fill_folders();
     ASSERT_TRUE(h.scan_and_wait());
-    EXPECT_EQ(h.ui().status->text(), QStringLiteral("Esikatselu valmis: 0 tiedostoa löydetty."));
-    EXPECT_DOUBLE_EQ(h.window().progress(), 0.0);
-    EXPECT_FALSE(h.ui().run->isEnabled());
-    EXPECT_EQ(h.ui().health->text(), QStringLiteral("Valmis järjestelyyn"));
+    ASSERT_NE(h.ui().problems->text(), QStringLiteral("Tarkista tiedostot"));
+    ASSERT_TRUE(h.ui().similar->isEnabled());
+
+    h.ui().subfolders->setChecked(false);
+    ASSERT_EQ(h.ui().status->text(), QStringLiteral("Asetuksia muutettiin – tee uusi esikatselu."));
+    EXPECT_EQ(h.ui().problems->text(), QStringLiteral("Tarkista tiedostot"));
+    EXPECT_FALSE(h.ui().problems->isEnabled());
+    EXPECT_FALSE(h.ui().similar->isEnabled()) << "it would search nothing";
+}
+
+TEST(MainWindow, FilledFoldersPointToTheNextStepAlsoAfterARestart) {
+    WindowHarness h;
+    EXPECT_EQ(h.ui().status->text(), QStringLiteral("Valitse lähde- ja kohdekansio."));
+    EXPECT_FALSE(h.ui().open_destination->isEnabled());
+    const QString chosen =
+        QStringLiteral("Kansiot on valittu – jatka painikkeella “1. Seuraava: tarkista kuvat”.");
+    h.fill_folders();
+    EXPECT_EQ(h.ui().status->text(), chosen);
+    EXPECT_TRUE(h.ui().open_destination->isEnabled()) << "opening creates a missing folder";
+
+    h.restart();
+    ASSERT_TRUE(test::process_until([&] { return h.ui().status->text() == chosen; }, 5000))
+        << h.ui().status->text().toStdString();
+    EXPECT_TRUE(test::process_until([&] { return h.ui().open_destination->isEnabled(); }, 5000));
+
+    h.ui().destination->clear();
+    EXPECT_EQ(h.ui().status->text(), QStringLiteral("Valitse lähde- ja kohdekansio."));
+    EXPECT_FALSE(h.ui().open_destination->isEnabled());
 }
 
 TEST(MainWindow, CancellingDuringCollectionLeavesNoPreview) {
@@ -498,6 +571,27 @@ TEST(MainWindow, BusyDisablesTheSettingsButNotTheHelp) {
     h.window().toggle_utilities();
     EXPECT_FALSE(ui.utilities->isHidden());
     EXPECT_EQ(ui.utilities_toggle->text(), QStringLiteral("Piilota lisätoiminnot ▴"));
+}
+
+// While the window is busy, what was chosen stays readable on the
+// disabled radio buttons and check boxes.
+TEST(MainWindow, DisabledChoicesStillShowWhichIsChosen) {
+    WindowHarness h;
+    h.ui().move_mode->setChecked(true);
+    ASSERT_TRUE(h.ui().subfolders->isChecked());
+    ASSERT_FALSE(h.ui().only_new->isChecked());
+    h.window().set_busy(true, QStringLiteral("scan"));
+    auto indicator = [](QAbstractButton* button, QStyle::SubElement element) {
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+        QStyleOptionButton option;
+        option.initFrom(button);
+        return button->grab(button->style()->subElementRect(element, &option, button)).toImage();
+    };
+    EXPECT_NE(indicator(h.ui().move_mode, QStyle::SE_RadioButtonIndicator),
+              indicator(h.ui().copy_mode, QStyle::SE_RadioButtonIndicator));
+    EXPECT_NE(indicator(h.ui().subfolders, QStyle::SE_CheckBoxIndicator),
+              indicator(h.ui().only_new, QStyle::SE_CheckBoxIndicator));
+    h.window().set_busy(false);
 }
 
 TEST(MainWindow, MissingFoldersStopTheScanWithAWarning) {

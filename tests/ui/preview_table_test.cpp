@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "catalogue/formatting.h"
 #include "catalogue/image_integrity.h"
@@ -97,12 +100,37 @@ TEST(PreviewTable, LongCellsKeepTheirNameInViewAndWholeTextInATooltip) {
         EXPECT_EQ(table.topLevelItem(0)->toolTip(column), values[column]) << column;
 }
 
-// Sorting is a view of the table: the rows keep their record ids, dates sort
-// as dates (not as "dd.mm.yyyy" texts), and a new preview starts unsorted.
+// Clicks a heading as the user does: the header turns its own indicator
+// round before it tells of the click.
+void click_heading(QTreeWidget& table, int column) {
+    QHeaderView* header = table.header();
+    const QPointF at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2.0,
+                     header->height() / 2.0);
+    const QPointF global = header->viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &release);
+}
+
+QStringList row_ids(const QTreeWidget& table, int count) {
+    QStringList out;
+    for (int i = 0; i < std::min(count, table.topLevelItemCount()); ++i)
+        out << table.topLevelItem(i)->data(0, ROW_ID_ROLE).toString();
+    return out;
+}
+
+// Sorting is a view: the rows keep their record ids, dates sort as dates
+// (not as "dd.mm.yyyy" texts), and a new preview starts unsorted.
 TEST(PreviewTable, HeadingsSortTheViewDatesAsDates) {
     QTreeWidget table;
     configure_preview_table(&table);
+    table.resize(1100, 300);
+    table.show();
     RecordList records;
+    bind_preview_sorting(&table, [&]() -> const RecordList& { return records; });
     const int days[][3] = {{2024, 1, 15}, {2023, 12, 31}, {0, 0, 0}, {2024, 1, 2}};
     for (const auto& d : days) {
         auto record = std::make_shared<MediaRecord>(record_with({}));
@@ -116,12 +144,51 @@ TEST(PreviewTable, HeadingsSortTheViewDatesAsDates) {
         return out;
     };
     EXPECT_EQ(ids(), (QStringList{"0", "1", "2", "3"}));
-    emit table.header()->sectionClicked(2);
+    click_heading(table, 2);
     EXPECT_EQ(ids(), (QStringList{"2", "1", "3", "0"}));
-    emit table.header()->sectionClicked(2);
+    click_heading(table, 2);
     EXPECT_EQ(ids(), (QStringList{"0", "3", "1", "2"}));
+    EXPECT_EQ(table.header()->sortIndicatorOrder(), Qt::DescendingOrder);
     fill_preview_table(&table, records);
     EXPECT_EQ(ids(), (QStringList{"0", "1", "2", "3"}));
+}
+
+// Every record takes part, not only those with a row: the newest photo,
+// far beyond the rows first shown, heads the table sorted newest first.
+TEST(PreviewTable, HeadingClicksSortEveryRecordBothWays) {
+    QTreeWidget table;
+    configure_preview_table(&table);
+    table.resize(1100, 300);
+    table.show();
+    RecordList records;
+    bind_preview_sorting(&table, [&]() -> const RecordList& { return records; });
+    const int count = PREVIEW_LIMIT + 200;
+    for (int i = 0; i < count; ++i) {
+        auto record = std::make_shared<MediaRecord>(record_with({}));
+        record->source = QStringLiteral("/kuvat/IMG_%1.JPG").arg(i, 5, 10, QLatin1Char('0'));
+        record->capture_date = LocalDateTime::from_parts(2024, 1, 1 + i / 1440, (i / 60) % 24, i % 60, 0);
+        records.push_back(record);
+    }
+    const QString last = QString::number(count - 1);
+    fill_preview_table(&table, records);
+    ASSERT_EQ(table.topLevelItemCount(), PREVIEW_LIMIT);
+
+    const struct {
+        int column;
+        QStringList first_rows;
+    } clicks[] = {{2, {"0", "1"}}, {2, {last, QString::number(count - 2)}}, {2, {"0", "1"}},
+                  {0, {"0", "1"}}, {0, {last, QString::number(count - 2)}}};
+    for (const auto& click : clicks) {
+        click_heading(table, click.column);
+        EXPECT_EQ(row_ids(table, 2), click.first_rows) << click.column;
+        EXPECT_EQ(table.topLevelItemCount(), PREVIEW_LIMIT);
+    }
+    // A selected record keeps its selection through a sort that keeps its row.
+    click_heading(table, 0);
+    ASSERT_EQ(row_ids(table, 1), QStringList{"0"});
+    table.topLevelItem(0)->setSelected(true);
+    click_heading(table, 2);
+    EXPECT_EQ(selected_row_ids(&table), (std::vector<int>{0}));
 }
 
 TEST(PreviewTable, SelectedIdsComeInTableOrderAndSkipNonNumbers) {

@@ -78,6 +78,9 @@ TEST(TestRunWindow, CopiesTheSampleIntoATestFolderEvenInMoveMode) {
               (QStringList{"2024/06/IMG_0.JPG", "2024/06/IMG_1.JPG", "2024/06/IMG_2.JPG"}));
     EXPECT_EQ(files_below(h.source()).size(), 3) << "a test never moves";
     EXPECT_EQ(h.ui().status->text(), QStringLiteral("Testikopio valmis."));
+    // The real run is still ahead, on the same preview.
+    EXPECT_EQ(h.window().workflow_step(), 2);
+    EXPECT_TRUE(h.ui().run->isEnabled());
     const auto history = load_history(test_folder);
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0]["test_run"], true);

@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <nlohmann/json.hpp>
 
+#include "transfer/atomic_json.h"
+#include "transfer/move_manifest.h"
 #include "transfer/run_history.h"
 #include "transfer/run_lock.h"
 #include "transfer/run_state.h"
@@ -96,6 +98,62 @@ TEST(RunWindow, ACopyRunEndsWithItsFilesReportsHistoryAndResult) {
     EXPECT_EQ(h.opened()[0], QString::fromStdString(history[0]["html_report"]));
 }
 
+const QString kMovedText = QStringLiteral(
+    "Järjestely valmis. Tiedostot siirrettiin lähdekansiosta – tee uusi esikatselu ennen "
+    "seuraavaa ajoa.");
+const QString kUndoneText = QStringLiteral(
+    "Palautus valmis. Tiedostot palautettiin lähdekansioon – tee uusi esikatselu ennen seuraavaa "
+    "ajoa.");
+
+// Nothing in the window may offer to act on a preview that is gone.
+void expect_no_preview(const WindowHarness& h, const PhotoSorterApp& window) {
+    EXPECT_EQ(window.workflow_step(), 1);
+    EXPECT_FALSE(window.preview_signature().has_value());
+    EXPECT_EQ(window.scan_result(), nullptr);
+    EXPECT_EQ(h.ui().table->topLevelItemCount(), 0);
+    for (const QPushButton* button :
+         {h.ui().run, h.ui().problems, h.ui().fix_dates, h.ui().test_run, h.ui().target_tree,
+          h.ui().conflicts, h.ui().duplicates, h.ui().similar})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    EXPECT_EQ(h.ui().problems->text(), QStringLiteral("Tarkista tiedostot"));
+}
+
+TEST(RunWindow, AFinishedMoveOrUndoDropsThePreviewSoNoSecondRunStarts) {
+    WindowHarness h;
+    make_photos(h, 3);
+    h.ui().move_mode->setChecked(true);
+    scan_and_run(h);
+    ASSERT_EQ(files_below(h.destination()).size(), 3);
+    ASSERT_TRUE(files_below(h.source()).isEmpty());
+    EXPECT_EQ(h.ui().status->text(), kMovedText);
+    EXPECT_EQ(h.ui().summary->text(),
+              QStringLiteral("Kopioitu 0 | Siirretty 3 | Samannimisenä ohitettu 0 | Vain uusina "
+                             "ohitettu 0 | Varmennettu 3 | Virheitä 0."));
+    expect_no_preview(h, h.window());
+    EXPECT_TRUE(h.window().records().empty());
+
+    // Neither the button nor a direct start runs over the moved sources.
+    h.ui().run->click();
+    h.window().run_sorting();
+    ASSERT_TRUE(h.wait_idle());
+    EXPECT_EQ(h.dialogs().questions.size(), 1u) << "no second question";
+    EXPECT_EQ(load_history(h.destination()).size(), 1u) << "no second history entry";
+    EXPECT_EQ(h.ui().status->text(), kMovedText);
+
+    // A new preview of newer photos is dropped by the undo that changes the
+    // source under it.
+    test::make_jpeg(h.src(QStringLiteral("uusi.JPG")), 30, 30, kJune);
+    ASSERT_TRUE(h.scan_and_wait());
+    ASSERT_TRUE(h.ui().run->isEnabled());
+    ASSERT_TRUE(h.ui().undo->isEnabled());
+    h.ui().undo->click();
+    ASSERT_TRUE(h.wait_idle());
+    EXPECT_EQ(files_below(h.source()).size(), 4);
+    EXPECT_EQ(h.ui().status->text(), kUndoneText);
+    EXPECT_EQ(h.ui().summary->text(), QStringLiteral("Palautettu 3 | Ohitettu 0 | Virheitä 0."));
+    expect_no_preview(h, h.window());
+}
+
 TEST(RunWindow, AMoveRunIsUndoneFromTheUndoButton) {
     WindowHarness h;
     make_photos(h, 3);
@@ -115,7 +173,7 @@ TEST(RunWindow, AMoveRunIsUndoneFromTheUndoButton) {
                              "ylikirjoita alkuperäiseen paikkaan syntynyttä uutta tiedostoa."));
     EXPECT_EQ(files_below(h.source()).size(), 3);
     EXPECT_TRUE(files_below(h.destination()).isEmpty());
-    EXPECT_EQ(h.ui().status->text(), QStringLiteral("Palautus valmis."));
+    EXPECT_EQ(h.ui().status->text(), kUndoneText);
     EXPECT_TRUE(h.dialogs().messages.back().text.startsWith(
         QStringLiteral("Palautettu: 3\nOhitettu: 0\nVirheitä: 0\nRaportti: ")));
     EXPECT_FALSE(h.ui().undo->isEnabled()) << "nothing is left to undo";
@@ -123,6 +181,37 @@ TEST(RunWindow, AMoveRunIsUndoneFromTheUndoButton) {
     h.window().undo_last_move();
     EXPECT_EQ(h.dialogs().messages.back().text,
               QStringLiteral("Kumottavaa siirtoa ei löytynyt valitusta kohdekansiosta."));
+}
+
+TEST(RunWindow, AnUndoRemovesOnlyTheEmptyFoldersItsRunCreated) {
+    WindowHarness h;
+    make_photos(h, 2);  // June 2024
+    test::make_jpeg(h.src(QStringLiteral("toukokuu.JPG")), 50, 40,
+                    {{"Exif.Photo.DateTimeOriginal", "2023:05:02 10:00:00"}});
+    test::make_jpeg(h.src(QStringLiteral("tammikuu.JPG")), 51, 40,
+                    {{"Exif.Photo.DateTimeOriginal", "2022:01:03 10:00:00"}});
+    // "2023" was there before the run, empty; the run adds "2023/05".
+    const QDir destination(h.destination());
+    ASSERT_TRUE(QDir().mkpath(destination.filePath(QStringLiteral("2023"))));
+    h.ui().move_mode->setChecked(true);
+    scan_and_run(h);
+    ASSERT_EQ(files_below(h.destination()).size(), 4);
+    ASSERT_TRUE(QFileInfo(destination.filePath(QStringLiteral("2023/05"))).isDir());
+    // The user keeps a note of their own in a folder the run made.
+    test::write_file(destination.filePath(QStringLiteral("2022/01/muistio.txt")), "oma");
+
+    ASSERT_TRUE(h.ui().undo->isEnabled());
+    h.ui().undo->click();
+    ASSERT_TRUE(h.wait_idle());
+    ASSERT_EQ(files_below(h.source()).size(), 4);
+
+    for (const char* gone : {"2024/06", "2024", "2023/05"})
+        EXPECT_FALSE(QFileInfo::exists(destination.filePath(QString::fromUtf8(gone)))) << gone;
+    EXPECT_TRUE(QFileInfo(destination.filePath(QStringLiteral("2023"))).isDir())
+        << "it was there before the run";
+    EXPECT_TRUE(QFileInfo::exists(destination.filePath(QStringLiteral("2022/01/muistio.txt"))))
+        << "a folder that holds anything stays";
+    EXPECT_TRUE(QFileInfo(destination.filePath(QStringLiteral("Arkistomo_raportit"))).isDir());
 }
 
 TEST(RunWindow, TheHistoryWindowListsRunsOpensReportsAndRestoresMoves) {
@@ -146,7 +235,8 @@ TEST(RunWindow, TheHistoryWindowListsRunsOpensReportsAndRestoresMoves) {
     QTreeWidget* table = window->table();
     ASSERT_EQ(table->topLevelItemCount(), 2);
     EXPECT_EQ(table->topLevelItem(0)->text(1), QStringLiteral("Siirto"));
-    EXPECT_EQ(table->topLevelItem(0)->text(2), QStringLiteral("Kopioitu 0 | Siirretty 2 | Virheitä 0"));
+    EXPECT_EQ(table->topLevelItem(0)->text(2),
+              QStringLiteral("Kopioitu 0 | Siirretty 2 | Ohitettu 2 | Virheitä 0"));
     EXPECT_EQ(table->topLevelItem(0)->text(3), QStringLiteral("Valmis"));
     EXPECT_EQ(table->topLevelItem(1)->text(1), QStringLiteral("Kopiointi"));
     EXPECT_FALSE(table->topLevelItem(0)->text(0).contains(QLatin1Char('T')));
@@ -171,15 +261,48 @@ TEST(RunWindow, TheHistoryWindowListsRunsOpensReportsAndRestoresMoves) {
         << "the history window closes after a restore";
     EXPECT_EQ(files_below(h.source()).size(), 4);
 
-    // The history still lists the run; restoring it again finds nothing left.
+    // The history still lists the run, now as undone; restoring it again
+    // finds nothing left.
     h.ui().history->click();
     window = h.window().history_window();
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->table()->topLevelItem(0)->text(3), QStringLiteral("Kumottu"));
+    EXPECT_EQ(window->table()->topLevelItem(1)->text(3), QStringLiteral("Valmis"));
     window->table()->setCurrentItem(window->table()->topLevelItem(0));
     window->restore_button()->click();
     EXPECT_EQ(h.dialogs().messages.back().text,
               QStringLiteral("Tämän ajon palautettavat tiedostot on jo käsitelty."));
     window->close_button()->click();
+}
+
+TEST(RunWindow, AHistoryRowTellsHowMuchOfItsMoveWasUndone) {
+    test::TempFolder tmp;
+    const QString destination = tmp.file(QStringLiteral("kohde"));
+    QDir().mkpath(destination);
+    const QString manifest_path = write_move_manifest(
+        destination, {{tmp.file(QStringLiteral("a.jpg")), tmp.file(QStringLiteral("kohde/a.jpg")), 1, {}},
+                      {tmp.file(QStringLiteral("b.jpg")), tmp.file(QStringLiteral("kohde/b.jpg")), 1, {}}});
+    nlohmann::ordered_json entry = {{"timestamp", "2026-12-17T09:00:00"}, {"mode", "move"},
+                                    {"cancelled", true},  {"copied", 0},
+                                    {"moved", 2},         {"skipped", 3},
+                                    {"errors", 1},        {"source", "/lahde"}};
+    EXPECT_EQ(history_row(entry),
+              (QStringList{"2026-12-17 09:00:00", "Siirto",
+                           "Kopioitu 0 | Siirretty 2 | Ohitettu 3 | Virheitä 1", "Keskeytetty",
+                           "/lahde"}));
+
+    entry["move_manifest"] = manifest_path.toStdString();
+    nlohmann::ordered_json manifest = read_move_manifest(manifest_path);
+    const struct {
+        std::vector<bool> undone;
+        const char* status;
+    } cases[] = {{{false, false}, "Keskeytetty"}, {{true, false}, "Osittain kumottu"},
+                 {{true, true}, "Kumottu"}};
+    for (const auto& c : cases) {
+        for (std::size_t i = 0; i < c.undone.size(); ++i) manifest["entries"][i]["undone"] = c.undone[i];
+        atomic_json_write(manifest_path, manifest);
+        EXPECT_EQ(history_row(entry)[3], QString::fromUtf8(c.status));
+    }
 }
 
 TEST(RunWindow, ACancelledRunIsOfferedAfterARestartAndResumes) {
@@ -205,13 +328,21 @@ TEST(RunWindow, ACancelledRunIsOfferedAfterARestartAndResumes) {
                   .arg(12 - copied));
     EXPECT_TRUE(h.ui().resume->isEnabled());
 
+    // A preview made meanwhile no longer describes the destination the
+    // resumed run fills.
+    ASSERT_TRUE(h.scan_and_wait());
+    ASSERT_TRUE(h.ui().run->isEnabled());
+    ASSERT_TRUE(h.ui().resume->isEnabled());
     h.ui().resume->click();
     ASSERT_TRUE(h.wait_idle());
     EXPECT_TRUE(h.dialogs().questions.back().startsWith(
         QStringLiteral("Jatketaanko keskeytynyttä ajoa?\n\nJäljellä: %1 tiedostoa\nToiminto: "
                        "kopiointi")
             .arg(12 - copied)));
-    EXPECT_EQ(h.ui().status->text(), QStringLiteral("Järjestely valmis."));
+    EXPECT_EQ(h.ui().status->text(),
+              QStringLiteral("Järjestely valmis. Jatkettu ajo muutti kansioita – tee uusi "
+                             "esikatselu ennen seuraavaa ajoa."));
+    expect_no_preview(h, h.window());
     EXPECT_EQ(files_below(h.destination()).size(), 12);
     EXPECT_FALSE(load_resume_state(h.destination()));
     EXPECT_FALSE(h.ui().resume->isEnabled());
@@ -246,6 +377,44 @@ TEST(RunWindow, ADamagedStateIsRefusedAndNothingIsTouched) {
     EXPECT_EQ(h.dialogs().questions.size(), questions);
     EXPECT_TRUE(QFileInfo::exists(photo));
     EXPECT_FALSE(QFileInfo::exists(QDir(h.destination()).filePath(QStringLiteral("../ulos"))));
+
+TEST(RunWindow, AResumeIsNeitherOfferedNorAskedWhileAnotherRunHoldsTheDestination) {
+    WindowHarness h;
+    make_photos(h, 12);
+    h.fill_folders();
+    ASSERT_TRUE(h.scan_and_wait());
+    h.ui().run->click();
+    h.window().request_cancel();
+    ASSERT_TRUE(h.wait_idle());
+    ASSERT_TRUE(load_resume_state(h.destination()));
+    const std::size_t asked = h.dialogs().questions.size();
+    const QString in_use = QStringLiteral(
+        "Kohdekansiossa on käynnissä toinen Arkistomon ajo tai palautus. Jatkaminen ja "
+        "kumoaminen onnistuvat, kun se on päättynyt.");
+    {
+        // Another program's run holds the destination through the restart.
+        auto lock = lock_destination(h.destination());
+        ASSERT_TRUE(lock);
+        h.restart();
+        ASSERT_TRUE(test::process_until([&] { return h.ui().status->text() == in_use; }, 5000))
+            << h.ui().status->text().toStdString();
+        EXPECT_FALSE(h.ui().resume->isEnabled());
+
+        h.window().resume_interrupted_run();
+        EXPECT_EQ(h.dialogs().questions.size(), asked) << "nothing is asked";
+        EXPECT_EQ(h.dialogs().messages.back().kind, MessageKind::Warning);
+        EXPECT_EQ(h.dialogs().messages.back().text, destination_busy_message(h.destination()));
+        EXPECT_EQ(h.ui().status->text(), in_use);
+        EXPECT_FALSE(h.window().busy());
+        EXPECT_TRUE(load_resume_state(h.destination())) << "the run state is left alone";
+    }
+
+    // Once the other run has ended, the offer comes back.
+    h.restart();
+    ASSERT_TRUE(test::process_until(
+        [&] { return h.ui().status->text().startsWith(QStringLiteral("Keskeytynyt ajo löytyi")); },
+        5000));
+    EXPECT_TRUE(h.ui().resume->isEnabled());
 }
 
 TEST(RunWindow, ChecksBeforeTheRunStopItWithTheirTexts) {

@@ -131,9 +131,11 @@ TEST(WindowEvents, ExactlyTheLimitGetsNoSuffix) {
 
 TEST(WindowEvents, AResultWithoutRecordsIsAnEmptyPreview) {
     WindowHarness h;
+    h.fill_folders();  // an empty source folder
     h.window().events()->post(ScanDone{nullptr, h.window().current_signature()});
     h.window().poll_events();
-    EXPECT_EQ(h.ui().status->text(), QStringLiteral("Esikatselu valmis: 0 tiedostoa löydetty."));
+    EXPECT_EQ(h.ui().status->text(), QStringLiteral("Esikatselu valmis: 0 tiedostoa löydetty. "
+                                                    "Lähdekansiossa ei ole yhtään tiedostoa."));
     EXPECT_FALSE(h.ui().run->isEnabled());
     EXPECT_EQ(h.window().workflow_step(), 2);
 }
