@@ -377,6 +377,7 @@ TEST(RunWindow, ADamagedStateIsRefusedAndNothingIsTouched) {
     EXPECT_EQ(h.dialogs().questions.size(), questions);
     EXPECT_TRUE(QFileInfo::exists(photo));
     EXPECT_FALSE(QFileInfo::exists(QDir(h.destination()).filePath(QStringLiteral("../ulos"))));
+}
 
 TEST(RunWindow, AResumeIsNeitherOfferedNorAskedWhileAnotherRunHoldsTheDestination) {
     WindowHarness h;
