@@ -17,8 +17,9 @@ PACKAGES=(
   # the desktop "open" action on Linux
   xdg-utils
   # the Windows system layer cross-built and tested under wine; the .deb
-  # (dpkg-shlibdeps, and file and readelf, which CPack uses to find programs)
-  g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev file binutils desktop-file-utils
+  # (dpkg-shlibdeps, and file and readelf, which CPack uses to find programs;
+  # lintian, which the package test runs on it)
+  g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev file binutils desktop-file-utils lintian
 )
 
 missing=()

@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "catalogue/capture_dates.h"
 #include "catalogue/image_support.h"
@@ -125,36 +127,31 @@ std::optional<ImageMetadata> with_size(int width, int height) {
 
 // --- Exiv2 formats --------------------------------------------------------------
 
-// Exiv2 0.28 (what vcpkg ships for Windows) renamed its owning pointers
-// and takes buffer sizes as size_t; Debian 12 has 0.27.
-#if EXIV2_TEST_VERSION(0, 28, 0)
-using Exiv2ImagePtr = Exiv2::Image::UniquePtr;
-using Exiv2IoPtr = Exiv2::BasicIo::UniquePtr;
-using Exiv2Size = size_t;
-#else
-using Exiv2ImagePtr = Exiv2::Image::AutoPtr;
-using Exiv2IoPtr = Exiv2::BasicIo::AutoPtr;
-using Exiv2Size = long;
-#endif
+// One text for Exiv2 0.27 (Debian 12) and 0.28 (vcpkg on Windows): 0.28
+// made the image type an enum class, renamed the owning pointers from
+// std::auto_ptr to std::unique_ptr and takes buffer sizes as size_t. So the
+// types are taken from Exiv2's own declarations instead of being named.
+using Exiv2ImageType = decltype(std::declval<const Exiv2::Image&>().imageType());
+using Exiv2IoPtr = decltype(Exiv2::ImageFactory::createIo(std::string()));
 
 // The file is opened as a plain file on purpose: given a path, Exiv2 would
 // also accept "-" (standard input) and "http://…" addresses.
 #ifdef Q_OS_WIN
 // Exiv2 takes only ANSI paths on Windows, so the file is mapped and read from
 // memory instead; the mapping (owned by `file`) must outlive the image.
-Exiv2ImagePtr open_exiv2(const QString& path, std::unique_ptr<QFile>& file) {
+auto open_exiv2(const QString& path, std::unique_ptr<QFile>& file) {
     file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open");
     const qint64 size = file->size();
     if (size <= 0 || size > std::numeric_limits<long>::max()) throw std::runtime_error("size");
     const uchar* data = file->map(0, size);
     if (!data) throw std::runtime_error("cannot map");
-    return Exiv2::ImageFactory::open(data, static_cast<Exiv2Size>(size));
+    const long length = static_cast<long>(size);  // long in 0.27, size_t in 0.28
+    return Exiv2::ImageFactory::open(data, length);
 }
 #else
-Exiv2ImagePtr open_exiv2(const QString& path, std::unique_ptr<QFile>&) {
-    Exiv2IoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
-    return Exiv2::ImageFactory::open(std::move(io));
+auto open_exiv2(const QString& path, std::unique_ptr<QFile>&) {
+    return Exiv2::ImageFactory::open(Exiv2IoPtr(new Exiv2::FileIo(QFile::encodeName(path).toStdString())));
 }
 #endif
 
@@ -178,7 +175,7 @@ bool exiv2_reads(const Exiv2::Image& image) {
 
 // What Exiv2 made of a file, also when it gave up part way through.
 struct Exiv2Reading {
-    int type = Exiv2::ImageType::none;
+    Exiv2ImageType type = Exiv2::ImageType::none;
     bool complete = false;  ///< readMetadata ran to its end
     int width = 0;
     int height = 0;
@@ -192,7 +189,7 @@ struct Exiv2Reading {
 // the EXIF of a whole EXIF chunk.
 std::optional<Exiv2Reading> read_with_exiv2(const QString& path) {
     std::unique_ptr<QFile> mapped_file;
-    Exiv2ImagePtr image;
+    decltype(open_exiv2(path, mapped_file)) image;
     try {
         image = open_exiv2(path, mapped_file);
     } catch (...) {

@@ -13,7 +13,7 @@ cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/out" \
   -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip >"$WORK/cpack.log" 2>&1 || { cat "$WORK/cpack.log"; fail "cpack"; }
 DEB=$(ls "$WORK"/out/arkistomo_*.deb)
 
-FIELDS=$(dpkg-deb -f "$DEB" Package Version Architecture Depends Recommends)
+FIELDS=$(dpkg-deb -f "$DEB" Package Version Architecture Depends Recommends Description)
 echo "$FIELDS"
 grep -q "^Package: arkistomo$" <<<"$FIELDS" || fail "paketin nimi"
 grep -q "^Depends: .*libqt6widgets6" <<<"$FIELDS" || fail "Qt-riippuvuus puuttuu"
@@ -21,15 +21,45 @@ grep -q "^Depends: .*libexiv2" <<<"$FIELDS" || fail "Exiv2-riippuvuus puuttuu"
 grep -q "^Depends: .*libheif1" <<<"$FIELDS" || fail "libheif-riippuvuus puuttuu"
 grep -q "^Depends: .*qt6-qpa-plugins" <<<"$FIELDS" || fail "Qt:n alustaliitännäiset puuttuvat"
 ! grep -q "ffmpeg" <<<"$FIELDS" || fail "paketti suosittelee yhä ffmpegiä, jota ohjelma ei tarvitse"
+[ "$(dpkg-deb -f "$DEB" Description | wc -l)" -ge 3 ] || fail "pitkä kuvaus puuttuu"
 
 ROOT="$WORK/root"
 dpkg -x "$DEB" "$ROOT"
+DOC=usr/share/doc/arkistomo
 for path in usr/bin/arkistomo usr/bin/arkistomo-cli usr/lib/arkistomo/OHJE_Arkistomo.txt \
-            usr/share/applications/arkistomo.desktop \
-            usr/share/icons/hicolor/scalable/apps/arkistomo.svg; do
+            usr/share/applications/arkistomo.desktop usr/share/icons/hicolor/scalable/apps/arkistomo.svg \
+            $DOC/copyright $DOC/THIRD_PARTY_NOTICES.txt $DOC/changelog.gz \
+            usr/share/man/man1/arkistomo.1.gz usr/share/man/man1/arkistomo-cli.1.gz; do
   [ -e "$ROOT/$path" ] || fail "paketista puuttuu $path"
 done
 [ ! -e "$ROOT/usr/lib/arkistomo/FFPROBE_ASENNUSOHJE.txt" ] || fail "paketissa on yhä ffprobe-asennusohje"
+
+# The licence: the copyright file in Debian's machine-readable form, naming
+# GPL-3.0-or-later and the GPL's text on the system.
+grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$ROOT/$DOC/copyright" ||
+  fail "copyright-tiedoston muoto"
+grep -q "^License: GPL-3+" "$ROOT/$DOC/copyright" || fail "copyright-tiedostossa ei ole lisenssiä GPL-3+"
+grep -q "/usr/share/common-licenses/GPL-3" "$ROOT/$DOC/copyright" || fail "copyright ei viittaa GPL:n tekstiin"
+grep -q "^Exiv2" "$ROOT/$DOC/THIRD_PARTY_NOTICES.txt" || fail "kirjastoluettelo"
+# A new version needs its own changelog entry.
+zcat "$ROOT/$DOC/changelog.gz" | head -1 | grep -qF "arkistomo ($(dpkg-deb -f "$DEB" Version))" ||
+  fail "muutosloki ei kerro tätä versiota"
+
+# Installed-Size (KiB) against what the unpacked files take; the programs
+# are reached through links in usr/bin, which must not count twice.
+STATED=$(dpkg-deb -f "$DEB" Installed-Size)
+ACTUAL=$(du -sk --apparent-size "$ROOT" | cut -f1)
+echo "Installed-Size $STATED KiB, puretut tiedostot $ACTUAL KiB"
+[ "$STATED" -ge $((ACTUAL * 9 / 10)) ] && [ "$STATED" -le $((ACTUAL * 11 / 10 + 64)) ] ||
+  fail "Installed-Size $STATED ei vastaa kokoa $ACTUAL"
+
+# What a Debian packager would fix: lintian's errors fail the test, its
+# warnings are shown.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error --display-info "$DEB" | tee "$WORK/lintian.log" || fail "lintian löysi virheitä"
+else
+  fail "lintian puuttuu: aja scripts/install-deps.sh"
+fi
 grep -q "^Exec=arkistomo$" "$ROOT/usr/share/applications/arkistomo.desktop" || fail "työpöytätiedoston Exec"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$ROOT/usr/share/applications/arkistomo.desktop"
