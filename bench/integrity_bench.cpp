@@ -11,21 +11,20 @@
 // adds one read at each JPEG's end (the rest of its bytes are near the
 // headers that the scan has just read).
 
-#include "catalogue/image_integrity.h"
-#include "catalogue/media_discovery.h"
-#include "catalogue/scan_worker.h"
-
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
+
+#include "catalogue/image_integrity.h"
+#include "catalogue/media_discovery.h"
+#include "catalogue/scan_worker.h"
 
 namespace {
 

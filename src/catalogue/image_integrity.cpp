@@ -157,18 +157,24 @@ private:
             if (!fields[slot]) return true;
         }
         for (int pair : {0, 2})
-            if (fields[pair] && fields[pair + 1] && extents_beyond_end(*fields[pair], *fields[pair + 1]))
+            if (fields[pair] && fields[pair + 1] &&
+                extents_beyond_end(*fields[pair], *fields[pair + 1]))
                 return true;
         return false;
     }
 
     static int slot_of(int tag) {
         switch (tag) {
-            case TAG_STRIP_OFFSETS: return 0;
-            case TAG_STRIP_BYTE_COUNTS: return 1;
-            case TAG_TILE_OFFSETS: return 2;
-            case TAG_TILE_BYTE_COUNTS: return 3;
-            default: return -1;
+            case TAG_STRIP_OFFSETS:
+                return 0;
+            case TAG_STRIP_BYTE_COUNTS:
+                return 1;
+            case TAG_TILE_OFFSETS:
+                return 2;
+            case TAG_TILE_BYTE_COUNTS:
+                return 3;
+            default:
+                return -1;
         }
     }
 
@@ -276,7 +282,8 @@ std::optional<quint64> iloc_end(QByteArrayView iloc) {
             in.number(index_size);
             const quint64 offset = in.number(offset_size);
             const quint64 length = in.number(length_size);
-            if (construction == 0 && reference == 0) furthest = std::max(furthest, base + offset + length);
+            if (construction == 0 && reference == 0)
+                furthest = std::max(furthest, base + offset + length);
         }
     }
     if (!in.ok()) return std::nullopt;
@@ -334,7 +341,8 @@ bool heif_truncated(QFile& file, qint64 size) {
 }
 
 bool is_tiff(const QByteArray& head) {
-    return head.startsWith(QByteArrayView("II*\0", 4)) || head.startsWith(QByteArrayView("MM\0*", 4));
+    return head.startsWith(QByteArrayView("II*\0", 4)) ||
+           head.startsWith(QByteArrayView("MM\0*", 4));
 }
 
 }  // namespace

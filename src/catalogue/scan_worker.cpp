@@ -161,7 +161,8 @@ private:
     static void read_image(MediaRecord& record) {
         ImageMetadata meta = get_image_metadata(record.source);
         for (const QString& issue : meta.issues) record.add_issue(issue);
-        if (meta.issues.isEmpty() && image_is_truncated(record.source)) record.add_issue(ISSUE_DAMAGED_IMAGE);
+        if (meta.issues.isEmpty() && image_is_truncated(record.source))
+            record.add_issue(ISSUE_DAMAGED_IMAGE);
         record.width = meta.width;
         record.height = meta.height;
         record.device_raw = meta.device;

@@ -135,7 +135,8 @@ bool is_cmyk_jpeg(const QByteArray& jpeg) {
 
 // A JPEG gives its brightness straight from the decoder at reduced size;
 // it is read once, into memory, for the decoder and the orientation tag.
-std::optional<GreyImage> upright_jpeg_luma(const QByteArray& jpeg, const std::atomic<bool>* cancel) {
+std::optional<GreyImage> upright_jpeg_luma(const QByteArray& jpeg,
+                                           const std::atomic<bool>* cancel) {
     std::optional<GreyImage> luma =
         decode_jpeg_luma(jpeg, MIN_DECODED_SIDE, JpegLumaDecoder::fastest, cancel);
     if (!luma) return std::nullopt;
@@ -145,7 +146,8 @@ std::optional<GreyImage> upright_jpeg_luma(const QByteArray& jpeg, const std::at
 // A picture this large is no photo; its header is damaged or made to harm.
 bool beyond_limits(const QSize& size) {
     return size.width() > JPEG_MAX_SIDE || size.height() > JPEG_MAX_SIDE ||
-           static_cast<unsigned long long>(size.width()) * static_cast<unsigned long long>(size.height()) >
+           static_cast<unsigned long long>(size.width()) *
+                   static_cast<unsigned long long>(size.height()) >
                JPEG_MAX_PIXELS;
 }
 
@@ -172,7 +174,8 @@ GreyImage upright_grey(const QString& path, const std::atomic<bool>* cancel) {
     if (!file.open(QIODevice::ReadOnly)) return {};
     if (starts_as_jpeg(file.peek(2))) {
         const QByteArray jpeg = file.readAll();
-        if (std::optional<GreyImage> luma = upright_jpeg_luma(jpeg, cancel)) return std::move(*luma);
+        if (std::optional<GreyImage> luma = upright_jpeg_luma(jpeg, cancel))
+            return std::move(*luma);
         if (!is_cmyk_jpeg(jpeg)) return {};
     }
     file.close();

@@ -189,7 +189,8 @@ bool decode(jpeg_decompress_struct& info, ErrorJump& errors, const QByteArray& j
 }  // namespace
 
 std::optional<GreyImage> decode_jpeg_luma(const QByteArray& jpeg, int min_side,
-                                          JpegLumaDecoder decoder, const std::atomic<bool>* cancel) {
+                                          JpegLumaDecoder decoder,
+                                          const std::atomic<bool>* cancel) {
     jpeg_decompress_struct info{};
     ErrorJump errors{};
     info.err = jpeg_std_error(&errors.manager);

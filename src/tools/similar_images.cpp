@@ -26,8 +26,8 @@ void search(const std::vector<SimilarCandidate>& candidates, const std::atomic<b
     {
         OrderedParallelMap<std::optional<std::uint64_t>> hashed(
             candidates.size(),
-            [&](std::size_t i) { return average_hash(candidates[i].path, &cancel); },
-            HASH_THREADS, HASH_LOOKAHEAD, &cancel);
+            [&](std::size_t i) { return average_hash(candidates[i].path, &cancel); }, HASH_THREADS,
+            HASH_LOOKAHEAD, &cancel);
         for (int i = 0; i < total; ++i) {
             std::optional<std::optional<std::uint64_t>> hash;
             if (!cancel.load()) hash = hashed.next();

@@ -43,7 +43,8 @@ struct SimilarProgress {
 };
 struct SimilarDone {
     std::vector<SimilarGroup> groups;
-    QStringList failures;  ///< paths of the images that could not be analysed, as the groups give them
+    QStringList
+        failures;  ///< paths of the images that could not be analysed, as the groups give them
     bool cancelled = false;
 };
 struct SimilarError {

@@ -27,8 +27,8 @@ int kind_rank(const QString& kind) {
     return 3;
 }
 
-void add_section(QTreeWidget* table, const QString& title, const std::vector<const TargetConflict*>& items,
-                 bool expanded) {
+void add_section(QTreeWidget* table, const QString& title,
+                 const std::vector<const TargetConflict*>& items, bool expanded) {
     if (items.empty()) return;
     auto* section = new QTreeWidgetItem(
         table, {title.arg(format_number(static_cast<std::int64_t>(items.size())))});
@@ -44,14 +44,16 @@ void add_section(QTreeWidget* table, const QString& title, const std::vector<con
 void fill_sections(QTreeWidget* table, const std::vector<TargetConflict>& items) {
     std::vector<const TargetConflict*> sorted;
     for (const TargetConflict& item : items) sorted.push_back(&item);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const TargetConflict* a, const TargetConflict* b) {
-        return kind_rank(a->kind) < kind_rank(b->kind);
-    });
-    const auto identical = std::find_if(sorted.begin(), sorted.end(), [](const TargetConflict* item) {
-        return item->kind == CONFLICT_IDENTICAL;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TargetConflict* a, const TargetConflict* b) {
+                         return kind_rank(a->kind) < kind_rank(b->kind);
+                     });
+    const auto identical =
+        std::find_if(sorted.begin(), sorted.end(),
+                     [](const TargetConflict* item) { return item->kind == CONFLICT_IDENTICAL; });
     const std::vector<const TargetConflict*> clashes(sorted.begin(), identical);
-    add_section(table, QStringLiteral("Nimiristiriidat, jotka vaativat valinnan: %1"), clashes, true);
+    add_section(table, QStringLiteral("Nimiristiriidat, jotka vaativat valinnan: %1"), clashes,
+                true);
     add_section(table, QStringLiteral("Identtiset kopiot jo kohteessa: %1"),
                 std::vector<const TargetConflict*>(identical, sorted.end()), clashes.empty());
 }
@@ -77,10 +79,10 @@ ConflictWindow::ConflictWindow(const ConflictResult& result, ConflictWindowActio
                        "ja tee uusi esikatselu ennen järjestelyä."),
         role::MUTED, "conflict_note_label"));
 
-    QTreeWidget* table = make_result_tree(
-        {QStringLiteral("Tyyppi"), QStringLiteral("Lähdetiedosto"), QStringLiteral("Kohde"),
-         QStringLiteral("Lisätieto")},
-        {260, 300, 360, 320}, "conflict_table", false);
+    QTreeWidget* table =
+        make_result_tree({QStringLiteral("Tyyppi"), QStringLiteral("Lähdetiedosto"),
+                          QStringLiteral("Kohde"), QStringLiteral("Lisätieto")},
+                         {260, 300, 360, 320}, "conflict_table", false);
     fill_sections(table, result.items);
     column->addWidget(table, 1);
 

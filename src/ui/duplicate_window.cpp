@@ -25,7 +25,8 @@ constexpr int GROUP_ROLE = Qt::UserRole;
 
 }  // namespace
 
-DuplicateWindow::DuplicateWindow(PhotoSorterApp& app, const DuplicateResult& result, QWidget* parent)
+DuplicateWindow::DuplicateWindow(PhotoSorterApp& app, const DuplicateResult& result,
+                                 QWidget* parent)
     : QDialog(parent), app_(app), opened_for_(app.scan_result()), groups_(result.groups) {
     prepare_tool_window(this, QStringLiteral("Täysin identtiset kaksoiskappaleet"), 1140, 630,
                         "duplicate_window");
@@ -45,8 +46,9 @@ DuplicateWindow::DuplicateWindow(PhotoSorterApp& app, const DuplicateResult& res
         const DuplicateGroup& group = groups_[g];
         const QString size = format_bytes(group.size_bytes);
         auto* top = new QTreeWidgetItem(
-            tree_, {duplicate_group_title(static_cast<int>(g) + 1, static_cast<int>(group.paths.size())),
-                    QString(), size, group.digest.left(16) + QStringLiteral("…")});
+            tree_,
+            {duplicate_group_title(static_cast<int>(g) + 1, static_cast<int>(group.paths.size())),
+             QString(), size, group.digest.left(16) + QStringLiteral("…")});
         top->setData(0, GROUP_ROLE, static_cast<int>(g));
         for (const QString& path : group.paths)
             new QTreeWidgetItem(top, {QFileInfo(path).fileName(), path, size, group.digest});
@@ -57,8 +59,9 @@ DuplicateWindow::DuplicateWindow(PhotoSorterApp& app, const DuplicateResult& res
     auto* buttons = new QHBoxLayout;
     exclude_ = make_button(QStringLiteral("Ohita valittujen ryhmien kopiot tällä kertaa"),
                            "exclude_copies_button");
-    exclude_->setToolTip(QStringLiteral("Kustakin valitusta ryhmästä järjestetään vain "
-                                        "esikatselussa ensimmäisenä oleva tiedosto."));
+    exclude_->setToolTip(
+        QStringLiteral("Kustakin valitusta ryhmästä järjestetään vain "
+                       "esikatselussa ensimmäisenä oleva tiedosto."));
     connect(exclude_, &QPushButton::clicked, this, &DuplicateWindow::exclude_copies_of_selected);
     buttons->addWidget(exclude_);
     buttons->addStretch(1);

@@ -37,8 +37,9 @@ const QColor WARNING_BACKGROUND(0xff, 0xf8, 0xdf);
 const QColor DANGER_BACKGROUND(0xfd, 0xe7, 0xe7);
 
 bool has_danger_issue(const MediaRecord& record) {
-    for (const QString* issue : {&ISSUE_UNREADABLE_IMAGE, &ISSUE_DAMAGED_IMAGE, &ISSUE_SUSPICIOUS_DATE,
-                                 &ISSUE_MISSING_DATE, &ISSUE_SIDECAR_ORPHAN})
+    for (const QString* issue :
+         {&ISSUE_UNREADABLE_IMAGE, &ISSUE_DAMAGED_IMAGE, &ISSUE_SUSPICIOUS_DATE,
+          &ISSUE_MISSING_DATE, &ISSUE_SIDECAR_ORPHAN})
         if (record.has_issue(*issue)) return true;
     return false;
 }

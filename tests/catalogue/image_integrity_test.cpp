@@ -91,9 +91,9 @@ QByteArray strips_after_directory(int width, int height) {
     put16(entries);
     entry(256, 4, quint32(width));
     entry(257, 4, quint32(height));
-    entry(258, 3, 8);    // bits per sample
-    entry(259, 3, 1);    // no compression
-    entry(262, 3, 1);    // black is zero
+    entry(258, 3, 8);  // bits per sample
+    entry(259, 3, 1);  // no compression
+    entry(262, 3, 1);  // black is zero
     entry(273, 4, data_offset);
     entry(278, 4, quint32(height));  // one strip
     entry(279, 4, data_size);
@@ -138,7 +138,8 @@ TEST(ImageIntegrity, TellsCutFilesFromWholeOnesAndFromCameraTrailers) {
         {"JPEG with a second picture after it (MPF)", "h.jpg",
          [&] { return jpeg + encoded(noisy(64, 48), "JPEG"); }, false},
         {"JPEG with Samsung's trailer", "i.jpg", [&] { return jpeg + samsung_trailer(); }, false},
-        {"JPEG with zero padding after it", "j.jpg", [&] { return jpeg + QByteArray(4096, '\0'); }, false},
+        {"JPEG with zero padding after it", "j.jpg", [&] { return jpeg + QByteArray(4096, '\0'); },
+         false},
         {"JPEG with a large trailer without end markers", "k.jpg",
          [&] { return jpeg + QByteArray(600 * 1024, 'x'); }, false},
         {"whole PNG", "a.png", [&] { return png; }, false},
@@ -184,7 +185,8 @@ TEST(ImageIntegrity, FilesThatCannotBeCheckedCountAsWhole) {
     TempFolder tmp;
     test::write_file(tmp.file("empty.jpg"), "");
     test::write_file(tmp.file("text.jpg"), "not an image at all");
-    test::write_file(tmp.file("a.gif"), QByteArray("GIF89a\x40\x01\xF0\x00\xF7\x00\x00") + QByteArray(40, '\x11'));
+    test::write_file(tmp.file("a.gif"),
+                     QByteArray("GIF89a\x40\x01\xF0\x00\xF7\x00\x00") + QByteArray(40, '\x11'));
     EXPECT_FALSE(image_is_truncated(tmp.file("missing.jpg")));
     EXPECT_FALSE(image_is_truncated(tmp.file("empty.jpg")));
     EXPECT_FALSE(image_is_truncated(tmp.file("text.jpg")));

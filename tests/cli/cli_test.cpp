@@ -399,12 +399,16 @@ TEST(Cli, SimilarGroupsCopiesAndNamesTheFailures) {
     ASSERT_EQ(document["groups"][0].size(), 2u);
     EXPECT_EQ(document["distances"], nlohmann::ordered_json::parse("[[0, 0]]"));
     // Full paths, in the same form as the groups'.
-    const QString folder = QFileInfo(QString::fromStdString(document["groups"][0][0].get<std::string>())).path();
+    const QString folder =
+        QFileInfo(QString::fromStdString(document["groups"][0][0].get<std::string>())).path();
     QStringList failures;
-    for (const auto& failure : document["failures"]) failures << QString::fromStdString(failure.get<std::string>());
+    for (const auto& failure : document["failures"])
+        failures << QString::fromStdString(failure.get<std::string>());
     failures.sort();
-    EXPECT_EQ(failures, (QStringList{QDir(folder).filePath("katkennut.jpg"), QDir(folder).filePath("rikki.jpg")}));
-    for (const QString& failure : failures) EXPECT_TRUE(o.err.contains(failure)) << o.err.toStdString();
+    EXPECT_EQ(failures, (QStringList{QDir(folder).filePath("katkennut.jpg"),
+                                     QDir(folder).filePath("rikki.jpg")}));
+    for (const QString& failure : failures)
+        EXPECT_TRUE(o.err.contains(failure)) << o.err.toStdString();
 }
 
 TEST(Cli, KilledCopyRunResumesWithoutDuplicates) { kill_then_resume("copy"); }

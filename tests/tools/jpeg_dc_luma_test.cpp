@@ -159,8 +159,9 @@ TEST(JpegDcLuma, JunkAfterACompletePictureGivesTheSameAnswerFromBothDecoders) {
     const qsizetype end = plain.lastIndexOf("\xFF\xD9");
     const QByteArray bad_table("\xFF\xC4\x00\x05\xFF\xFF\xFF", 7);
     const QByteArray bad_length("\xFF\xDB\x00\x01", 4);
-    for (const QByteArray& jpeg : {plain.left(end) + bad_table + "\xFF\xD9", plain.left(end) + bad_table,
-                                   plain.left(end) + bad_length + "garbage"}) {
+    for (const QByteArray& jpeg :
+         {plain.left(end) + bad_table + "\xFF\xD9", plain.left(end) + bad_table,
+          plain.left(end) + bad_length + "garbage"}) {
         expect_same_pixels(jpeg, JpegLumaDecoder::dc_only);
         expect_same_pixels(jpeg, JpegLumaDecoder::fastest);
     }

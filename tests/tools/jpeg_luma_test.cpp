@@ -154,7 +154,8 @@ TEST(JpegLuma, ClaimedSizesNoCameraWritesAreTurnedDown) {
 
 // Decoding watches the cancel flag row by row, not only between files.
 TEST(JpegLuma, TheCancelFlagIsSeenWithinAPicture) {
-    const QByteArray progressive = test::write_jpeg(filled(640, 480, qRgb(9, 9, 9)), {.progressive = true});
+    const QByteArray progressive =
+        test::write_jpeg(filled(640, 480, qRgb(9, 9, 9)), {.progressive = true});
     const QByteArray baseline = jpeg_of(filled(640, 480, qRgb(9, 9, 9)));
     std::atomic<bool> cancel{false};
     for (const QByteArray& jpeg : {progressive, baseline}) {

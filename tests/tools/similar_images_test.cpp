@@ -342,13 +342,15 @@ TEST(SimilarWorker, GroupsCopiesAndListsWhatCouldNotBeAnalysed) {
     QFile whole(tmp.file("a.jpg"));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     write_file(tmp.file("a_katkennut.jpg"), whole.readAll().left(whole.size() * 4 / 10));
-    const QStringList paths = {tmp.file("a.jpg"), tmp.file("muu.jpg"), tmp.file("rikki.jpg"), tmp.file("a_kopio.jpg"),
+    const QStringList paths = {tmp.file("a.jpg"),       tmp.file("muu.jpg"),
+                               tmp.file("rikki.jpg"),   tmp.file("a_kopio.jpg"),
                                tmp.file("a_pieni.jpg"), tmp.file("a_katkennut.jpg")};
     const auto candidates = candidates_for(paths);
     const SimilarPosted posted = run_similar(candidates);
     ASSERT_TRUE(posted.done);
     EXPECT_FALSE(posted.done->cancelled);
-    EXPECT_EQ(posted.done->failures, (QStringList{tmp.file("rikki.jpg"), tmp.file("a_katkennut.jpg")}));
+    EXPECT_EQ(posted.done->failures,
+              (QStringList{tmp.file("rikki.jpg"), tmp.file("a_katkennut.jpg")}));
     ASSERT_EQ(posted.done->groups.size(), 1u);
     const SimilarGroup& group = posted.done->groups[0];
     ASSERT_EQ(group.size(), 3u);
@@ -413,9 +415,10 @@ TEST(SimilarWorker, CancelledInTheMiddleOfAPictureListsNoFailure) {
     write_image(tmp.file("a.jpg"), scene(400, 300));
     std::atomic<bool> cancel{true};
     SimilarDone done;
-    similar_worker(candidates_for({tmp.file("a.jpg"), tmp.file("a.jpg")}), cancel, [&](SimilarEvent event) {
-        if (auto* d = std::get_if<SimilarDone>(&event)) done = std::move(*d);
-    });
+    similar_worker(candidates_for({tmp.file("a.jpg"), tmp.file("a.jpg")}), cancel,
+                   [&](SimilarEvent event) {
+                       if (auto* d = std::get_if<SimilarDone>(&event)) done = std::move(*d);
+                   });
     EXPECT_TRUE(done.cancelled);
     EXPECT_TRUE(done.failures.isEmpty());
     EXPECT_TRUE(average_hash(tmp.file("a.jpg"), nullptr));

@@ -125,7 +125,8 @@ TEST(ConflictTool, ChecksShowsTheWindowAndRemembersTheReport) {
     EXPECT_FALSE(copies->isExpanded());
     ASSERT_EQ(copies->childCount(), 1);
     EXPECT_EQ(row(copies->child(0)),
-              QStringList({"Täysin identtinen kohdetiedosto", QDir::toNativeSeparators(h.src("IMG_0001.JPG")),
+              QStringList({"Täysin identtinen kohdetiedosto",
+                           QDir::toNativeSeparators(h.src("IMG_0001.JPG")),
                            QDir::toNativeSeparators(h.destination() + "/2024/06/IMG_0001.JPG"),
                            "Sama nimi ja sama SHA-256-tarkistussumma"}));
     EXPECT_EQ(role_of(part<QPushButton>(window, "use_safe_button")), "primary");
@@ -254,7 +255,8 @@ TEST(DuplicateTool, AsksSearchesAndShowsTheGroups) {
     EXPECT_EQ(row(top->child(copy)), QStringList({"kopio.jpg", QDir::toNativeSeparators(h.src("b/kopio.jpg")),
                                                   format_bytes(group.size_bytes), group.digest}));
     EXPECT_EQ(top->child(1 - copy)->text(0), "IMG_0001.JPG");
-    EXPECT_EQ(window->findChildren<QPushButton*>().size(), 1);  // closed with the window's own control
+    EXPECT_EQ(window->findChildren<QPushButton*>().size(),
+              1);  // closed with the window's own control
 
     // A new preview drops the groups of the old one.
     h.window().invalidate_preview("uusi");
@@ -275,9 +277,11 @@ TEST(ConflictTool, WindowSortsClashesByKindAndSetsIdenticalCopiesApart) {
     ASSERT_EQ(table->topLevelItemCount(), 2);
     QStringList clashes;
     for (int i = 0; i < table->topLevelItem(0)->childCount(); ++i)
-        clashes << table->topLevelItem(0)->child(i)->text(0) + " " + table->topLevelItem(0)->child(i)->text(1);
+        clashes << table->topLevelItem(0)->child(i)->text(0) + " " +
+                       table->topLevelItem(0)->child(i)->text(1);
     EXPECT_EQ(clashes, QStringList({CONFLICT_DIFFERENT + " /l/3", CONFLICT_DIFFERENT + " /l/5",
-                                    CONFLICT_COMPARE_FAILED + " /l/4", CONFLICT_SOURCE_COLLISION + " /l/1"}));
+                                    CONFLICT_COMPARE_FAILED + " /l/4",
+                                    CONFLICT_SOURCE_COLLISION + " /l/1"}));
     EXPECT_EQ(table->topLevelItem(1)->text(0), "Identtiset kopiot jo kohteessa: 2");
     EXPECT_EQ(table->topLevelItem(1)->child(0)->text(1), "/l/0");
     EXPECT_EQ(table->topLevelItem(1)->child(1)->text(1), "/l/2");
@@ -285,7 +289,8 @@ TEST(ConflictTool, WindowSortsClashesByKindAndSetsIdenticalCopiesApart) {
     // Only identical copies: they are all there is, and open.
     ConflictResult harmless;
     harmless.items.push_back({CONFLICT_IDENTICAL, "/l/a", "/k/a", ""});
-    QTreeWidget* only = part<QTreeWidget>(h.window().show_conflict_window(harmless), "conflict_table");
+    QTreeWidget* only =
+        part<QTreeWidget>(h.window().show_conflict_window(harmless), "conflict_table");
     ASSERT_EQ(only->topLevelItemCount(), 1);
     EXPECT_TRUE(only->topLevelItem(0)->isExpanded());
 }
@@ -296,10 +301,13 @@ TEST(DuplicateTool, GroupsOpenExpandedUpToFifty) {
     for (int count : {50, 51}) {
         DuplicateResult result;
         for (int g = 0; g < count; ++g)
-            result.groups.push_back({QString(64, 'a'), 10, {QString("/x/%1.jpg").arg(g), QString("/y/%1.jpg").arg(g)}});
-        QTreeWidget* tree = part<QTreeWidget>(h.window().show_duplicate_window(result), "duplicate_tree");
+            result.groups.push_back(
+                {QString(64, 'a'), 10, {QString("/x/%1.jpg").arg(g), QString("/y/%1.jpg").arg(g)}});
+        QTreeWidget* tree =
+            part<QTreeWidget>(h.window().show_duplicate_window(result), "duplicate_tree");
         ASSERT_EQ(tree->topLevelItemCount(), count);
-        for (int g = 0; g < count; ++g) EXPECT_EQ(tree->topLevelItem(g)->isExpanded(), count <= 50) << count;
+        for (int g = 0; g < count; ++g)
+            EXPECT_EQ(tree->topLevelItem(g)->isExpanded(), count <= 50) << count;
     }
 }
 
@@ -336,7 +344,8 @@ TEST(DuplicateTool, LeavingCopiesOutKeepsTheFirstOfEachSelectedGroup) {
     EXPECT_EQ(h.dialogs().messages[0].text, "Valitse ensin ryhmiä.");
 
     // The group of three, chosen through one of its files.
-    QTreeWidgetItem* three = tree->topLevelItem(0)->childCount() == 3 ? tree->topLevelItem(0) : tree->topLevelItem(1);
+    QTreeWidgetItem* three =
+        tree->topLevelItem(0)->childCount() == 3 ? tree->topLevelItem(0) : tree->topLevelItem(1);
     three->child(2)->setSelected(true);
     h.dialogs().questions.clear();
     h.dialogs().answers = {false};
@@ -347,7 +356,8 @@ TEST(DuplicateTool, LeavingCopiesOutKeepsTheFirstOfEachSelectedGroup) {
 
     h.dialogs().answers = {true};
     exclude->click();
-    EXPECT_EQ(h.ui().status->text(), "2 tiedostoa ohitetaan tässä järjestelyajossa käyttäjän pyynnöstä.");
+    EXPECT_EQ(h.ui().status->text(),
+              "2 tiedostoa ohitetaan tässä järjestelyajossa käyttäjän pyynnöstä.");
     EXPECT_TRUE(h.window().preview_signature().has_value());
     EXPECT_TRUE(h.ui().run->isEnabled());
 
@@ -358,7 +368,8 @@ TEST(DuplicateTool, LeavingCopiesOutKeepsTheFirstOfEachSelectedGroup) {
     for (const RecordPtr& record : h.window().records()) {
         const QString name = QFileInfo(record->source).fileName();
         if (kept.isEmpty() && copies.contains(name)) kept = name;
-        EXPECT_EQ(record->excluded_from_run, copies.contains(name) && name != kept) << name.toStdString();
+        EXPECT_EQ(record->excluded_from_run, copies.contains(name) && name != kept)
+            << name.toStdString();
     }
     h.dialogs().answers = {true};
     h.ui().run->click();
