@@ -1,5 +1,7 @@
 #include "platform/durable_file.h"
 
+#include "common/os_error_text.h"
+
 #include "platform/filesystem_path.h"
 #include "platform/os_error.h"
 #include "platform/system/durable_io.h"
@@ -32,7 +34,7 @@ void replace_file_durably(const QString& from, const QString& to) {
 std::optional<QByteArray> read_file_shared(const QString& path, QString* error) {
     std::string bytes;
     if (const std::error_code code = sys::read_file_shared(to_fs_path(path), bytes)) {
-        if (error) *error = QString::fromLocal8Bit(code.message().c_str());
+        if (error) *error = os_error_text(code);
         return std::nullopt;
     }
     return QByteArray::fromStdString(bytes);

@@ -44,22 +44,23 @@ TEST(Sha256File, BlockBoundariesDoNotChangeTheDigest) {
     }
 }
 
-int error_of_hashing(const QString& path) {
+std::error_code error_of_hashing(const QString& path) {
     try {
         sha256_file(path);
     } catch (const std::system_error& e) {
-        return e.code().value();
+        return e.code();
     }
-    return 0;
+    return {};
 }
 
 TEST(Sha256File, ReadFailuresReachTheCallerWithTheSystemError) {
     TempFolder dir;
-    EXPECT_EQ(error_of_hashing(dir.file("missing.jpg")), ENOENT);
-    EXPECT_EQ(error_of_hashing(dir.path()), EISDIR);  // opens, then the read fails
+    EXPECT_EQ(error_of_hashing(dir.file("missing.jpg")).value(), ENOENT);
+    // Only a regular file is read: a folder is refused with the system's error.
+    EXPECT_TRUE(error_of_hashing(dir.path()));
 #ifdef Q_OS_LINUX
     // Opens and reports a size, but reading at offset 0 fails with EIO.
-    EXPECT_EQ(error_of_hashing("/proc/self/mem"), EIO);
+    EXPECT_EQ(error_of_hashing("/proc/self/mem").value(), EIO);
 #endif
 }
 

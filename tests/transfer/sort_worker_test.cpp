@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <thread>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -468,6 +469,23 @@ TEST_F(RunLockTest, ASecondRunOrUndoIntoTheSameDestinationIsRefusedAndTouchesNot
     EXPECT_TRUE(QFileInfo::exists(a.source));
     EXPECT_FALSE(QFileInfo::exists(target("2024/06/a.jpg")));
     EXPECT_FALSE(lock_destination(destination));  // the same process is refused too
+}
+
+// A look at the destination takes the lock for an instant to learn whether
+// it is in use; a run starting just then must not be refused as if another
+// run held it.
+TEST_F(RunLockTest, ALookThatHoldsTheLockForAnInstantDoesNotRefuseARun) {
+    MediaRecord a = record("a.jpg", "AAAA");
+    std::optional<FileLock> look = lock_destination(destination);
+    ASSERT_TRUE(look);
+    std::thread looker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        look.reset();
+    });
+    RunLog log = run(request({a}));
+    looker.join();
+    ASSERT_TRUE(log.result) << log.refused.toStdString();
+    EXPECT_EQ(log.result->copied, 1);
 }
 
 // A file whose name is not UTF-8 is skipped by the scan, not by the user:
