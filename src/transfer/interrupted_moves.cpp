@@ -42,6 +42,16 @@ bool finish_interrupted_move(JournalEntry& entry, FileTransfer& files) {
     return true;
 }
 
+bool rename_took_place(const RenameIntent& intent, FileTransfer& files) {
+    const QFileInfo source(intent.source);
+    if (source.exists() || source.isSymLink()) return false;
+    try {
+        return files.identity(intent.target) == intent.identity;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void recover_unreported_moves(const QString& destination, const JournalContents& journal, FileTransfer& files) {
     std::vector<ManifestEntry> moves;
     for (JournalEntry entry : journal.unreported()) {
@@ -50,6 +60,9 @@ void recover_unreported_moves(const QString& destination, const JournalContents&
         if (entry.outcome == JournalOutcome::moved)
             moves.push_back(manifest_entry(entry));
     }
+    for (const auto& [index, intent] : journal.renames)
+        if (!journal.entries.count(index) && rename_took_place(intent, files))
+            moves.push_back({intent.source, intent.target, intent.identity.stat.size_bytes, intent.sha256});
     if (!moves.empty()) write_move_manifest(destination, moves);
 }
 

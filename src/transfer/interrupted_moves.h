@@ -16,9 +16,14 @@ namespace arkistomo {
 /// written to the journal again.
 bool finish_interrupted_move(JournalEntry& entry, FileTransfer& files);
 
+/// True when a move by rename that a killed run wrote down took place: the
+/// original name is free and the very file it named is at the target.
+bool rename_took_place(const RenameIntent& intent, FileTransfer& files);
+
 /// Writes a move manifest for the unreported moves of an interrupted run's
-/// journal (nothing when there are none). For a new run that replaces the
-/// interrupted one. Throws when the manifest cannot be written.
+/// journal, the renames it had not yet written down as moves too (nothing
+/// when there are none). For a new run that replaces the interrupted one.
+/// Throws when the manifest cannot be written.
 void recover_unreported_moves(const QString& destination, const JournalContents& journal,
                               FileTransfer& files);
 

@@ -89,6 +89,37 @@ std::optional<JournalEntry> entry_from(const json& j) {
     return e;
 }
 
+json rename_json(const RenameIntent& intent) {
+    json j;
+    j["rename"] = utf8(intent.source);
+    j["i"] = intent.index;
+    j["target"] = utf8(intent.target);
+    j["volume"] = intent.identity.volume;
+    j["file_id"] = intent.identity.file_id;
+    j["size"] = intent.identity.stat.size_bytes;
+    j["mtime_us"] = intent.identity.stat.modified_us;
+    j["sha256"] = utf8(intent.sha256);
+    return j;
+}
+
+std::optional<RenameIntent> rename_from(const json& j) {
+    const auto index = json_whole_number(j.value("i", json()), Fractions::reject);
+    const auto size = json_whole_number(j.value("size", json()), Fractions::reject);
+    const auto modified = json_whole_number(j.value("mtime_us", json()), Fractions::reject);
+    const auto volume = j.find("volume");
+    const auto file_id = j.find("file_id");
+    if (!index || !size || !modified || volume == j.end() || !volume->is_number_unsigned() ||
+        file_id == j.end() || !file_id->is_number_unsigned())
+        return std::nullopt;
+    RenameIntent intent;
+    intent.index = *index;
+    intent.source = json_member_text(j, "rename");
+    intent.target = json_member_text(j, "target");
+    intent.identity = {volume->get<std::uint64_t>(), file_id->get<std::uint64_t>(), {*size, *modified}};
+    intent.sha256 = json_member_text(j, "sha256");
+    return intent;
+}
+
 void read_line(const QByteArray& text, JournalContents& contents, std::set<std::int64_t>& since_mark) {
     const json j = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (!j.is_object()) return;  // a torn last line
@@ -96,6 +127,8 @@ void read_line(const QByteArray& text, JournalContents& contents, std::set<std::
         contents.temporaries.push_back(json_member_text(j, "tmp"));
         const auto index = json_whole_number(j.value("i", json()), Fractions::reject);
         if (index && j.contains("target")) contents.copy_targets[*index] = json_member_text(j, "target");
+    } else if (j.contains("rename")) {
+        if (auto intent = rename_from(j)) contents.renames[intent->index] = std::move(*intent);
     } else if (j.contains("reported")) {
         contents.reported.merge(since_mark);
         since_mark.clear();
@@ -155,6 +188,8 @@ void JournalWriter::temporary(const QString& path, std::optional<std::int64_t> i
     }
     file_.append(line(j));
 }
+
+void JournalWriter::renaming(const RenameIntent& intent) { file_.append(line(rename_json(intent))); }
 
 void JournalWriter::entry(const JournalEntry& entry, bool durable) {
     file_.append(line(entry_json(entry)));

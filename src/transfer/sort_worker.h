@@ -7,6 +7,7 @@
 // cancel flag and the event sink.
 
 #include "catalogue/media_record.h"
+#include "planning/name_collisions.h"
 #include "transfer/file_transfer.h"
 #include "transfer/sort_result.h"
 
@@ -41,6 +42,7 @@ struct SortRequest {
 
 struct SortEnvironment {
     FileTransfer* files = &real_file_transfer();
+    FolderLister list_folder = list_folder_entries;  ///< target folders, for the identical-file search
 };
 
 /// Runs one sort run and posts progress, then SortDone (also when

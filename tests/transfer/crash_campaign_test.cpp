@@ -33,7 +33,7 @@ namespace {
 using test::write_file;
 
 /// Where a child run dies on its own, at the n-th file.
-enum class KillPoint { random_signal, mid_copy, after_copy, before_delete, after_delete };
+enum class KillPoint { random_signal, mid_copy, after_copy, before_delete, after_delete, before_rename, after_rename };
 
 const char* name_of(KillPoint p) {
     switch (p) {
@@ -42,6 +42,8 @@ const char* name_of(KillPoint p) {
         case KillPoint::after_copy: return "copy in place, not yet written down";
         case KillPoint::before_delete: return "move written down, original not yet deleted";
         case KillPoint::after_delete: return "original deleted";
+        case KillPoint::before_rename: return "rename written down, not yet made";
+        case KillPoint::after_rename: return "renamed, not yet written down as a move";
     }
     return "";
 }
@@ -70,6 +72,20 @@ struct DyingTransfer : FileTransfer {
     void move_file(const QString& f, const QString& t, const QString& tmp) override {
         real_file_transfer().move_file(f, t, tmp);
     }
+    bool other_volume = false;  ///< folders report another volume: moves copy
+    int renames = 0;
+    sys::FileIdentity identity(const QString& p) override {
+        sys::FileIdentity id = real_file_transfer().identity(p);
+        if (other_volume && QFileInfo(p).isDir()) ++id.volume;
+        return id;
+    }
+    bool rename_within_volume(const QString& f, const QString& t) override {
+        if (point == KillPoint::before_rename && renames == at) ::_exit(9);
+        const bool renamed = real_file_transfer().rename_within_volume(f, t);
+        if (point == KillPoint::after_rename && renames == at) ::_exit(9);
+        ++renames;
+        return renamed;
+    }
 };
 
 QByteArray content_of(const QString& path) {
@@ -94,6 +110,7 @@ struct Campaign {
     QString source = tmp.file("lahde");
     QString destination = tmp.file("kohde");
     QString mode;
+    bool across_volumes = false;  ///< the target folders report another volume: moves copy
     std::vector<MediaRecord> records;
     std::map<QString, QByteArray> originals;  // source path → content
     std::map<QString, QByteArray> others;     // files the destination held before
@@ -135,6 +152,7 @@ struct Campaign {
             DyingTransfer dying;
             dying.point = point;
             dying.at = at;
+            dying.other_volume = across_volumes;
             std::atomic<bool> cancel{false};
             SortEnvironment env;
             env.files = &dying;
@@ -158,18 +176,23 @@ struct Campaign {
     /// killed before it wrote its state, so before its first record: the
     /// user starts it again.
     void resume() {
+        DyingTransfer living;  // never dies; the volumes as the killed run saw them
+        living.at = -1;
+        living.other_volume = across_volumes;
+        SortEnvironment env;
+        env.files = &living;
         const auto state = load_resume_state(destination);
         if (!state) {
             const QDir reports(QDir(destination).filePath("Arkistomo_raportit"));
             if (reports.exists("kesken_oleva_ajo.json") || !reports.entryList({"jarjestely_*.csv"}).isEmpty()) return;
             std::atomic<bool> cancel{false};
-            sort_worker(request(), cancel, [](SortEvent) {});
+            sort_worker(request(), cancel, [](SortEvent) {}, env);
             return;
         }
         const SortRequest r = resume_request(resume_plan(*state), destination);
         std::atomic<bool> cancel{false};
         bool done = false;
-        sort_worker(r, cancel, [&](SortEvent e) { done = done || std::holds_alternative<SortDone>(e); });
+        sort_worker(r, cancel, [&](SortEvent e) { done = done || std::holds_alternative<SortDone>(e); }, env);
         EXPECT_TRUE(done);
     }
 
@@ -236,23 +259,37 @@ TEST(CrashCampaign, KilledRunsResumeAndUndoWithoutLossDuplicatesOrLeftovers) {
     std::printf("crash campaign seed: %u (ARKISTOMO_CRASH_SEED=%u repeats it)\n", seed, seed);
     std::mt19937 random(seed);
     constexpr int kRecords = 24;
-    for (const QString mode : {"copy", "move"}) {
+    struct Way {
+        const char* label;
+        QString mode;
+        bool across_volumes;
+        std::vector<KillPoint> points;
+    };
+    const Way ways[] = {
+        {"copy", "copy", false,
+         {KillPoint::mid_copy, KillPoint::after_copy, KillPoint::random_signal, KillPoint::random_signal}},
+        // Within one volume a move is a rename.
+        {"move by rename", "move", false,
+         {KillPoint::before_rename, KillPoint::after_rename, KillPoint::random_signal, KillPoint::random_signal}},
+        {"move across volumes", "move", true,
+         {KillPoint::mid_copy, KillPoint::after_copy, KillPoint::random_signal, KillPoint::random_signal,
+          KillPoint::before_delete, KillPoint::after_delete}},
+    };
+    for (const Way& way : ways) {
         for (const bool same_names : {false, true}) {
-            std::vector<KillPoint> points = {KillPoint::mid_copy, KillPoint::after_copy, KillPoint::random_signal,
-                                             KillPoint::random_signal};
-            if (mode == "move") points.insert(points.end(), {KillPoint::before_delete, KillPoint::after_delete});
-            for (KillPoint point : points) {
+            for (KillPoint point : way.points) {
                 const int at = std::uniform_int_distribution<int>(0, kRecords - 1)(random);
                 SCOPED_TRACE(QString("%1, %2, %3 at file %4, seed %5")
-                                 .arg(mode, same_names ? "same names in destination" : "empty destination",
+                                 .arg(way.label, same_names ? "same names in destination" : "empty destination",
                                       name_of(point))
                                  .arg(at)
                                  .arg(seed)
                                  .toStdString());
-                Campaign c(mode, same_names, kRecords);
+                Campaign c(way.mode, same_names, kRecords);
+                c.across_volumes = way.across_volumes;
                 c.run_and_kill(point, at, random);
                 c.resume();
-                if (mode == "move") {
+                if (way.mode == "move") {
                     c.undo_everything();
                     c.check_move_undone();
                 } else {
