@@ -4,7 +4,7 @@
 #
 #   bench/only_new_bench.sh
 #
-# Environment: BUILD (default build-rel), CLI (default $BUILD/arkistomo-cli),
+# Environment: BUILD (default build-rel), CLI_OVERRIDE (default $BUILD/arkistomo-cli),
 # WORK (default /tmp/arkistomo_only_new_bench), N (default 5000 files),
 # SIZE_KB (default 64), RUNS (default 3).
 #
@@ -25,7 +25,13 @@ WORK=${WORK:-/tmp/arkistomo_only_new_bench}
 N=${N:-5000}
 SIZE_KB=${SIZE_KB:-64}
 RUNS=${RUNS:-3}
-if [[ -z ${CLI_OVERRIDE:-} ]]; then ensure_build; else CLI=$CLI_OVERRIDE; fi
+# CLI=... measures another build (the same script before and after a change).
+CLI=${CLI_OVERRIDE:-$CLI}
+if [[ ! -x $CLI ]]; then
+    (cd "$REPO" &&
+        cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DARKISTOMO_BUILD_TESTS=OFF >/dev/null &&
+        cmake --build "$BUILD" -j2 --target arkistomo-cli >/dev/null)
+fi
 SRC="$WORK/lahde"
 DST="$WORK/kohde"
 LOG="$WORK/run.log"

@@ -408,16 +408,25 @@ private:
     /// A move within one volume renames the file into place: no data is
     /// written and no space needed. The rename is written down before it
     /// happens, with the file's identity and digest, so that a kill right
-    /// after it still ends as a move in a manifest. None when the source
-    /// and the folder lie on different volumes: the file is copied instead.
+    /// after it still ends as a move in a manifest. None when the file is
+    /// to be copied instead: the source and the folder lie on different
+    /// volumes, or the source is a link (a rename would move the link, not
+    /// the photo), or the rename was refused.
     std::optional<Outcome> move_by_rename(const MediaRecord& record, const QString& folder, const QString& target) {
+        if (QFileInfo(record.source).isSymLink()) return std::nullopt;
         RenameIntent intent{current_index_, native(record.source), native(target),
                             env_.files->identity(record.source), {}};
         if (intent.identity.volume != volume_of(folder)) return std::nullopt;
         // Read after the identity was taken: a change meanwhile shows in it.
         intent.sha256 = sha256_file(record.source);
         journal_->renaming(intent);
-        if (!env_.files->rename_within_volume(record.source, target)) return std::nullopt;
+        try {
+            if (!env_.files->rename_within_volume(record.source, target)) return std::nullopt;
+        } catch (const std::system_error&) {
+            // A read-only card or a folder without write permission: the copy
+            // makes what it can and reports the original it could not delete.
+            return std::nullopt;
+        }
         return settle_rename(record, intent);
     }
 

@@ -48,7 +48,9 @@ struct FaultyTransfer : FileTransfer {
         if (other_volume && QFileInfo(p).isDir()) ++id.volume;
         return id;
     }
+    QStringList fail_rename_of;  // source file names: a read-only card or folder
     bool rename_within_volume(const QString& f, const QString& t) override {
+        if (fail_rename_of.contains(QFileInfo(f).fileName())) throw std::system_error(EROFS, std::generic_category());
         renamed << QFileInfo(t).fileName();
         return real_file_transfer().rename_within_volume(f, t);
     }
@@ -285,6 +287,33 @@ TEST_F(SortRunTest, MoveAcrossVolumesStillCopiesVerifiesAndDeletes) {
     auto manifest = read_move_manifest(*log.result->manifest_path);
     ASSERT_EQ(manifest["entries"].size(), 1u);
     EXPECT_EQ(manifest["entries"][0]["target_sha256"], sha256_file(target("2024/06/a.jpg")).toStdString());
+}
+
+// A move the system refuses to rename (a card mounted read-only) copies as
+// moves always did: the copy is verified and the original, which cannot
+// be deleted either, stays and is reported. A link is copied too: renaming
+// it would move the link and leave the photo where it was.
+TEST_F(SortRunTest, AMoveThatCannotRenameOrIsALinkCopiesAsBefore) {
+    MediaRecord locked = record("locked.jpg", "LLLL");
+    faulty.fail_rename_of = {"locked.jpg"};
+    faulty.fail_remove_of = {"locked.jpg"};
+    write_file(tmp.file("muualla/kuva.jpg"), "KKKK");
+    MediaRecord link = record("link.jpg", "");
+    QFile::remove(link.source);
+    ASSERT_TRUE(QFile::link(tmp.file("muualla/kuva.jpg"), link.source));
+    link.size_bytes = 4;
+    RunLog log = run(request({locked, link}, "move"));
+    ASSERT_TRUE(log.result) << log.error.toStdString();
+    EXPECT_TRUE(faulty.renamed.isEmpty());
+    EXPECT_EQ(log.result->verified, 2);
+    EXPECT_EQ(log.result->moved, 1);
+    ASSERT_EQ(log.result->failures.size(), 1);
+    EXPECT_TRUE(log.result->failures[0].startsWith("locked.jpg: alkuperäisen poisto epäonnistui ("));
+    EXPECT_EQ(read(locked.source), "LLLL");
+    EXPECT_EQ(read(target("2024/06/locked.jpg")), "LLLL");
+    EXPECT_FALSE(QFileInfo(target("2024/06/link.jpg")).isSymLink());
+    EXPECT_EQ(read(target("2024/06/link.jpg")), "KKKK");
+    EXPECT_EQ(read(tmp.file("muualla/kuva.jpg")), "KKKK");
 }
 
 // The file changed between being looked at and being renamed (someone was
