@@ -39,29 +39,11 @@ std::optional<QString> digest_of(const QString& path) {
     }
 }
 
-bool same_content(const QString& a, const QString& b) {
-    std::optional<QString> da = digest_of(a);
-    if (!da) return false;
-    std::optional<QString> db = digest_of(b);
-    return db && *da == *db;
-}
-
-/// The media files of the folder whose size is `size`, with digests;
-/// none when the folder cannot be listed.
-std::optional<std::vector<IdenticalCandidate>> candidates_of_size(const QString& folder,
-                                                                  std::int64_t size,
-                                                                  const FolderLister& list_folder) {
-    std::optional<QStringList> entries = list_folder(folder);
-    if (!entries) return std::nullopt;
-    std::vector<IdenticalCandidate> found;
-    for (const QString& entry : *entries) {
-        std::error_code ec;
-        if (!fs::is_regular_file(to_fs_path(entry), ec) || ec) continue;
-        if (!is_media_file(entry)) continue;
-        if (file_size_of(entry) != size) continue;
-        if (std::optional<QString> digest = digest_of(entry)) found.push_back({entry, *digest});
-    }
-    return found;
+bool same_content(SourceFile& source, const QString& existing, IdenticalFileCache& cache) {
+    std::optional<QString> source_digest = source.digest();
+    if (!source_digest) return false;
+    std::optional<QString> existing_digest = cache.target_digest(existing);
+    return existing_digest && *source_digest == *existing_digest;
 }
 
 }  // namespace
@@ -77,21 +59,43 @@ QString safe_destination_path(const QString& target_folder, const QString& file_
     }
 }
 
+SourceFile::SourceFile(QString path) : path_(std::move(path)) {}
+
+std::optional<std::int64_t> SourceFile::size() {
+    if (!size_read_) size_ = file_size_of(path_);
+    size_read_ = true;
+    return size_;
+}
+
+std::optional<QString> SourceFile::digest() {
+    if (!digest_read_) digest_ = digest_of(path_);
+    digest_read_ = true;
+    return digest_;
+}
+
 SameNameResolution resolve_same_name_destination(const QString& source_path,
                                                  const QString& target_folder,
                                                  const QString& policy,
                                                  const std::optional<QString>& planned_file_name) {
-    QString name = planned_file_name.value_or(QString());
-    if (name.isEmpty()) name = QFileInfo(source_path).fileName();
-    QString candidate = join_native(target_folder, name);
+    SourceFile source(source_path);
+    IdenticalFileCache cache;
+    return resolve_same_name_destination(source, target_folder, policy,
+                                         planned_file_name.value_or(QString()), cache);
+}
+
+SameNameResolution resolve_same_name_destination(SourceFile& source, const QString& target_folder,
+                                                 const QString& policy, const QString& planned_file_name,
+                                                 IdenticalFileCache& cache) {
+    const QString name = planned_file_name.isEmpty() ? QFileInfo(source.path()).fileName() : planned_file_name;
+    const QString candidate = join_native(target_folder, name);
     if (!path_taken(candidate)) return {candidate, QString(), std::nullopt};
 
     if (policy == DUPLICATE_SIZE || policy == DUPLICATE_SHA256) {
-        std::optional<std::int64_t> source_size = file_size_of(source_path);
-        bool same_size = source_size && source_size == file_size_of(candidate);
+        const std::optional<std::int64_t> source_size = source.size();
+        const bool same_size = source_size && source_size == file_size_of(candidate);
         if (same_size && policy == DUPLICATE_SIZE)
             return {std::nullopt, SKIP_SAME_NAME_AND_SIZE, candidate};
-        if (same_size && same_content(source_path, candidate))
+        if (same_size && same_content(source, candidate, cache))
             return {std::nullopt, SKIP_IDENTICAL_SAME_NAME, candidate};
     }
     return {safe_destination_path(target_folder, name), QString(), candidate};
@@ -111,25 +115,75 @@ std::optional<QStringList> list_folder_entries(const QString& folder) {
     return entries;
 }
 
+IdenticalFileCache::IdenticalFileCache() : read_digest_(digest_of) {}
+
+IdenticalFileCache::IdenticalFileCache(DigestReader read_digest) : read_digest_(std::move(read_digest)) {}
+
+IdenticalFileCache::Folder* IdenticalFileCache::listed_folder(const QString& target_folder,
+                                                               const FolderLister& list_folder) {
+    if (auto it = folders_.find(target_folder); it != folders_.end()) return &it->second;
+    std::optional<QStringList> entries = list_folder(target_folder);
+    if (!entries) return nullptr;
+    Folder folder;
+    for (const QString& entry : *entries) {
+        if (!is_media_file(entry)) continue;
+        std::error_code ec;
+        if (!fs::is_regular_file(to_fs_path(entry), ec) || ec) continue;
+        if (const std::optional<std::int64_t> size = file_size_of(entry)) folder[*size].files.push_back(entry);
+    }
+    return &folders_.emplace(target_folder, std::move(folder)).first->second;
+}
+
+std::optional<QString> IdenticalFileCache::find_identical(SourceFile& source, const QString& target_folder,
+                                                          const FolderLister& list_folder) {
+    const std::optional<std::int64_t> size = source.size();
+    if (!size) return std::nullopt;
+    Folder* folder = listed_folder(target_folder, list_folder);
+    if (!folder) return std::nullopt;
+    const auto same_size = folder->find(*size);
+    if (same_size == folder->end() || same_size->second.files.empty()) return std::nullopt;
+    const std::optional<QString> digest = source.digest();
+    if (!digest) return std::nullopt;
+    SameSize& files = same_size->second;
+    // Each file is read once and then answered from the index; one that
+    // cannot be read is left out, as a folder listing leaves it out.
+    for (; files.indexed < files.files.size(); ++files.indexed) {
+        const QString& path = files.files[files.indexed];
+        if (const std::optional<QString> found = target_digest(path)) files.first_by_digest.try_emplace(*found, path);
+    }
+    const auto match = files.first_by_digest.find(*digest);
+    if (match == files.first_by_digest.end()) return std::nullopt;
+    return match->second;
+}
+
+std::optional<QString> IdenticalFileCache::target_digest(const QString& path) {
+    if (auto it = digests_.find(path); it != digests_.end()) return it->second;
+    std::optional<QString> digest = read_digest_(path);
+    if (digest) digests_.emplace(path, *digest);
+    return digest;
+}
+
+void IdenticalFileCache::add_file(const QString& target_folder, const QString& path, std::int64_t size,
+                                  const QString& digest) {
+    const auto folder = folders_.find(target_folder);
+    if (folder == folders_.end()) return;
+    folder->second[size].files.push_back(path);
+    if (!digest.isEmpty()) digests_[path] = digest;
+}
+
+std::size_t IdenticalFileCache::known_files(const QString& target_folder, std::int64_t size) const {
+    const auto folder = folders_.find(target_folder);
+    if (folder == folders_.end()) return 0;
+    const auto same_size = folder->second.find(size);
+    return same_size == folder->second.end() ? 0 : same_size->second.files.size();
+}
+
 std::optional<QString> find_identical_in_target_folder(const QString& source_path,
                                                        const QString& target_folder,
                                                        IdenticalFileCache& cache,
                                                        const FolderLister& list_folder) {
-    std::optional<std::int64_t> size = file_size_of(source_path);
-    if (!size) return std::nullopt;
-    auto key = std::make_pair(target_folder, *size);
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        auto candidates = candidates_of_size(target_folder, *size, list_folder);
-        if (!candidates) return std::nullopt;
-        it = cache.emplace(key, std::move(*candidates)).first;
-    }
-    if (it->second.empty()) return std::nullopt;
-    std::optional<QString> digest = digest_of(source_path);
-    if (!digest) return std::nullopt;
-    for (const IdenticalCandidate& candidate : it->second)
-        if (candidate.digest == *digest) return candidate.path;
-    return std::nullopt;
+    SourceFile source(source_path);
+    return cache.find_identical(source, target_folder, list_folder);
 }
 
 }  // namespace arkistomo

@@ -39,23 +39,26 @@ struct SameNameResolution {
 /// dangling link too, makes the name taken.
 QString safe_destination_path(const QString& target_folder, const QString& file_name);
 
-/// Decides where the source goes under the policy ("rename", "size",
-/// "sha256"); an empty or absent planned name means the source's own name.
-/// Read failures while comparing never skip a file: it gets a free name.
-SameNameResolution resolve_same_name_destination(
-    const QString& source_path, const QString& target_folder, const QString& policy,
-    const std::optional<QString>& planned_file_name = std::nullopt);
+/// A source file as the handling of one record reads it: its size and
+/// digest are read at most once, however many checks need them.
+class SourceFile {
+public:
+    explicit SourceFile(QString path);
 
-struct IdenticalCandidate {
-    QString path;
-    QString digest;
+    const QString& path() const { return path_; }
+    /// None when it cannot be read.
+    std::optional<std::int64_t> size();
+    std::optional<QString> digest();
+    /// The size if a check has read it already; never reads.
+    std::optional<std::int64_t> known_size() const { return size_; }
+
+private:
+    QString path_;
+    bool size_read_ = false;
+    bool digest_read_ = false;
+    std::optional<std::int64_t> size_;
+    std::optional<QString> digest_;
 };
-
-/// Key: (target folder as given, size in bytes). Value: the folder's media
-/// files of that size with their digests, in listing order, as the folder
-/// was when first examined for that size.
-using IdenticalFileCache =
-    std::map<std::pair<QString, std::int64_t>, std::vector<IdenticalCandidate>>;
 
 /// Lists the direct entries of a folder (full paths, the file system's
 /// order); none when the folder cannot be listed completely. A seam so
@@ -65,9 +68,78 @@ using FolderLister = std::function<std::optional<QStringList>(const QString& fol
 /// The real lister.
 std::optional<QStringList> list_folder_entries(const QString& folder);
 
+/// What one run knows of its target folders: each folder's media files by
+/// size, as the folder was when first searched, followed by the files the
+/// run has put there since, and the digest of every target file it has
+/// read. A run that adds each copy here, instead of listing the folder and
+/// reading its files again, costs one listing per folder and one digest per
+/// target file, however many files of one size go to one folder.
+///
+/// Owned by the caller for the length of one run and used from that run's
+/// thread only.
+class IdenticalFileCache {
+public:
+    /// Reads a file's digest; none when it cannot be read. A seam so tests
+    /// can count the reads.
+    using DigestReader = std::function<std::optional<QString>(const QString& path)>;
+
+    IdenticalFileCache();
+    explicit IdenticalFileCache(DigestReader read_digest);
+
+    /// See find_identical_in_target_folder.
+    std::optional<QString> find_identical(SourceFile& source, const QString& target_folder,
+                                          const FolderLister& list_folder = list_folder_entries);
+
+    /// The digest of a file in a target folder, read at most once per run;
+    /// none when it cannot be read.
+    std::optional<QString> target_digest(const QString& path);
+
+    /// A file the run has just put into the folder. `digest` only when the
+    /// run has read that very file; otherwise it is read when a search
+    /// first needs it. Nothing to do for a folder not searched yet: its
+    /// listing will hold the file.
+    void add_file(const QString& target_folder, const QString& path, std::int64_t size,
+                  const QString& digest = {});
+
+    bool empty() const { return folders_.empty(); }
+    /// How many files of the size the cache holds for the folder.
+    std::size_t known_files(const QString& target_folder, std::int64_t size) const;
+
+private:
+    /// Files of one size in listing order, then the run's additions; the
+    /// first `indexed` of them are in the index by digest (the first file
+    /// of each digest, so that the answer is the first in that order).
+    struct SameSize {
+        std::vector<QString> files;
+        std::size_t indexed = 0;
+        std::map<QString, QString> first_by_digest;
+    };
+    using Folder = std::map<std::int64_t, SameSize>;
+
+    Folder* listed_folder(const QString& target_folder, const FolderLister& list_folder);
+
+    DigestReader read_digest_;
+    std::map<QString, Folder> folders_;
+    std::map<QString, QString> digests_;  ///< path of a target file → its digest
+};
+
+/// Decides where the source goes under the policy ("rename", "size",
+/// "sha256"); an empty or absent planned name means the source's own name.
+/// Read failures while comparing never skip a file: it gets a free name.
+SameNameResolution resolve_same_name_destination(
+    const QString& source_path, const QString& target_folder, const QString& policy,
+    const std::optional<QString>& planned_file_name = std::nullopt);
+
+/// The same, for a run: the source's digest and the existing file's come
+/// from what the run has read already.
+SameNameResolution resolve_same_name_destination(SourceFile& source, const QString& target_folder,
+                                                 const QString& policy, const QString& planned_file_name,
+                                                 IdenticalFileCache& cache);
+
 /// A media file in the target folder, under any name, whose content is
-/// byte-identical to the source; none when there is none or anything
-/// needed cannot be read. Each (folder, size) is listed once per cache.
+/// byte-identical to the source: the first in the folder's listing order,
+/// then among the files the run has added; none when there is none or
+/// anything needed cannot be read. Each folder is listed once per cache.
 std::optional<QString> find_identical_in_target_folder(
     const QString& source_path, const QString& target_folder, IdenticalFileCache& cache,
     const FolderLister& list_folder = list_folder_entries);

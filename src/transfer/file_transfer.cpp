@@ -41,6 +41,19 @@ public:
         check_os(sys::remove_file(to_fs_path(path)), path);
     }
 
+    sys::FileIdentity identity(const QString& path) override {
+        sys::FileIdentity identity;
+        check_os(sys::identify_file(to_fs_path(path), identity), path);
+        return identity;
+    }
+
+    bool rename_within_volume(const QString& from, const QString& to) override {
+        const std::error_code error = sys::rename_no_replace(to_fs_path(from), to_fs_path(to), true);
+        if (sys::is_cross_volume_error(error)) return false;
+        check_os(error, to);
+        return true;
+    }
+
     void move_file(const QString& from, const QString& to, const QString& temporary) override {
 #ifdef _WIN32
         // The system copies across volumes itself and never leaves a
@@ -51,7 +64,7 @@ public:
         const std::error_code error =
             sys::rename_no_replace(to_fs_path(from), to_fs_path(to), true);
         if (!error) return;
-        if (error != std::errc::cross_device_link) throw_os_error(error, to);
+        if (!sys::is_cross_volume_error(error)) throw_os_error(error, to);
         copy_file(from, to, temporary, true);
         flush_folder_to_disk(QFileInfo(to).absolutePath());
         remove_file(from);

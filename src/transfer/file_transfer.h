@@ -2,6 +2,8 @@
 // What the sort run and the undo do to files, behind one narrow seam so a
 // test can make a copy fail (a full disk) or a delete fail (a locked file).
 
+#include "platform/system/file_stat.h"
+
 #include <QString>
 
 namespace arkistomo {
@@ -25,6 +27,17 @@ public:
 
     /// Deletes a file; throws std::system_error on failure.
     virtual void remove_file(const QString& path) = 0;
+
+    /// Which file or folder is at the path: its volume, file number, size
+    /// and modification time. Throws std::system_error naming the path.
+    virtual sys::FileIdentity identity(const QString& path) = 0;
+
+    /// Renames a file to a path on the same volume that must not exist,
+    /// never copying and never replacing anything. False, with nothing
+    /// changed, when the two lie on different volumes after all (a bind
+    /// mount); throws std::system_error naming `to` on any other failure.
+    /// The rename reaches the disk with the caller's next flush.
+    virtual bool rename_within_volume(const QString& from, const QString& to) = 0;
 
     /// Moves a file to a path that must not exist: a rename on the same
     /// volume, otherwise a durable copy through `temporary` (beside `to`)

@@ -25,14 +25,19 @@ QString keep_original_reason(const JournalEntry& entry) {
     return {};
 }
 
+/// Whether a path a journal names lies inside the destination: the journal
+/// may be damaged.
+bool inside_destination(const QString& destination, const QString& path) {
+    return QFileInfo(path).absoluteFilePath().startsWith(QDir(destination).absolutePath() + QLatin1Char('/'));
+}
+
 /// The move of a copy that the killed run renamed into place but had not
 /// yet written down, when the copy holds its record's content; none
 /// otherwise (a partial copy never stands under the final name).
 std::optional<JournalEntry> unrecorded_move(const QString& destination, const nlohmann::ordered_json& state,
                                             std::int64_t index, const QString& target) {
     // Only a copy inside the destination: the journal may be damaged.
-    if (!QFileInfo(target).absoluteFilePath().startsWith(QDir(destination).absolutePath() + QLatin1Char('/')))
-        return std::nullopt;
+    if (!inside_destination(destination, target)) return std::nullopt;
     const auto records = state.find("records");
     if (records == state.end() || !records->is_array() || index < 0 ||
         index >= static_cast<std::int64_t>(records->size()))
@@ -78,6 +83,18 @@ bool finish_interrupted_move(JournalEntry& entry, FileTransfer& files) {
     return true;
 }
 
+bool rename_took_place(const RenameIntent& intent, FileTransfer& files) {
+    const QFileInfo source(intent.source);
+    if (source.exists() || source.isSymLink()) return false;
+    // A link at the target is not the file that was renamed, whatever it points to.
+    if (QFileInfo(intent.target).isSymLink()) return false;
+    try {
+        return files.identity(intent.target) == intent.identity;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 std::map<QString, QString> recover_unreported_moves(const QString& destination, const JournalContents& journal,
                                                     const std::optional<nlohmann::ordered_json>& state,
                                                     FileTransfer& files) {
@@ -97,6 +114,14 @@ std::map<QString, QString> recover_unreported_moves(const QString& destination, 
         manifest.push_back(manifest_entry(entry));
         finished[original] = entry.target;
     }
+    // A rename leaves nothing to delete: the file itself is at the target.
+    for (const auto& [index, intent] : journal.renames)
+        if (!journal.entries.count(index) && !finished.count(intent.source) &&
+            inside_destination(destination, QDir::fromNativeSeparators(intent.target)) &&
+            rename_took_place(intent, files)) {
+            manifest.push_back({intent.source, intent.target, intent.identity.stat.size_bytes, intent.sha256});
+            finished[intent.source] = intent.target;
+        }
     if (!manifest.empty()) write_move_manifest(destination, manifest);
     return finished;
 }

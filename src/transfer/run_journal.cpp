@@ -90,6 +90,37 @@ std::optional<JournalEntry> entry_from(const json& j) {
     return e;
 }
 
+json rename_json(const RenameIntent& intent) {
+    json j;
+    j["rename"] = utf8(intent.source);
+    j["i"] = intent.index;
+    j["target"] = utf8(intent.target);
+    j["volume"] = intent.identity.volume;
+    j["file_id"] = intent.identity.file_id;
+    j["size"] = intent.identity.stat.size_bytes;
+    j["mtime_us"] = intent.identity.stat.modified_us;
+    j["sha256"] = utf8(intent.sha256);
+    return j;
+}
+
+std::optional<RenameIntent> rename_from(const json& j) {
+    const auto index = json_whole_number(j.value("i", json()), Fractions::reject);
+    const auto size = json_whole_number(j.value("size", json()), Fractions::reject);
+    const auto modified = json_whole_number(j.value("mtime_us", json()), Fractions::reject);
+    const auto volume = j.find("volume");
+    const auto file_id = j.find("file_id");
+    if (!index || !size || !modified || volume == j.end() || !volume->is_number_unsigned() ||
+        file_id == j.end() || !file_id->is_number_unsigned())
+        return std::nullopt;
+    RenameIntent intent;
+    intent.index = *index;
+    intent.source = json_member_text(j, "rename");
+    intent.target = json_member_text(j, "target");
+    intent.identity = {volume->get<std::uint64_t>(), file_id->get<std::uint64_t>(), {*size, *modified}};
+    intent.sha256 = json_member_text(j, "sha256");
+    return intent;
+}
+
 void read_line(const QByteArray& text, JournalContents& contents, std::set<std::int64_t>& since_mark) {
     const json j = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (!j.is_object()) return;  // a torn last line
@@ -99,6 +130,8 @@ void read_line(const QByteArray& text, JournalContents& contents, std::set<std::
         if (index && j.contains("target")) contents.copy_targets[*index] = json_member_text(j, "target");
         if (index && *index >= 0 && j.contains("in"))
             contents.undo_started[json_member_text(j, "in")].insert(static_cast<std::size_t>(*index));
+    } else if (j.contains("rename")) {
+        if (auto intent = rename_from(j)) contents.renames[intent->index] = std::move(*intent);
     } else if (j.contains("reported") ||
                (j.contains("manifest") && QFileInfo(json_member_text(j, "manifest")).isFile())) {
         contents.reported.merge(since_mark);
@@ -136,6 +169,7 @@ std::optional<std::int64_t> JournalContents::next_index() const {
 void JournalContents::keep_indices_below(std::int64_t count) {
     entries.erase(entries.lower_bound(count), entries.end());
     copy_targets.erase(copy_targets.lower_bound(count), copy_targets.end());
+    renames.erase(renames.lower_bound(count), renames.end());
     reported.erase(reported.lower_bound(count), reported.end());
 }
 
@@ -170,6 +204,8 @@ void JournalWriter::temporary(const QString& path, std::optional<std::int64_t> i
     }
     file_.append(line(j));
 }
+
+void JournalWriter::renaming(const RenameIntent& intent) { file_.append(line(rename_json(intent))); }
 
 void JournalWriter::entry(const JournalEntry& entry, bool durable) {
     file_.append(line(entry_json(entry)));

@@ -12,6 +12,7 @@
 // One writer (the run's worker thread); readers only read.
 
 #include "platform/append_file.h"
+#include "platform/system/file_stat.h"
 
 #include <QString>
 #include <cstdint>
@@ -61,6 +62,17 @@ struct JournalEntry {
     QString target_sha256;
 };
 
+/// A move by rename of the file of record `index`, written down before the
+/// rename: a kill right after it leaves the file at `target` with this
+/// identity, its original name gone, and no outcome line.
+struct RenameIntent {
+    std::int64_t index = 0;
+    QString source;
+    QString target;
+    sys::FileIdentity identity;  ///< of the source, taken before its digest was read
+    QString sha256;              ///< the content's digest, for the manifest
+};
+
 /// What a journal holds. For an index written twice (a move whose
 /// original could not be deleted after all) the later line counts.
 struct JournalContents {
@@ -68,6 +80,8 @@ struct JournalContents {
     /// Index → the final name a copy was going to; a kill after the rename
     /// and before the outcome line leaves a finished copy there.
     std::map<std::int64_t, QString> copy_targets;
+    /// Index → a move by rename that was about to happen.
+    std::map<std::int64_t, RenameIntent> renames;
     std::map<std::int64_t, JournalEntry> entries;
     /// Indices whose rows are in reports already written (a cancelled run
     /// writes its reports and manifest before it can be resumed).
@@ -100,6 +114,8 @@ public:
     /// the record and the final name the copy goes to.
     void temporary(const QString& path, std::optional<std::int64_t> index = std::nullopt,
                    const QString& target = {});
+    /// Written before a move renames its file into place.
+    void renaming(const RenameIntent& intent);
     /// With `durable` the line is on the disk before this returns: a move
     /// writes its line so before it deletes the original.
     void entry(const JournalEntry& entry, bool durable);

@@ -71,9 +71,11 @@ struct Outcome {
     JournalEntry entry;
     bool journaled = false;
     bool delete_source = false;  ///< a verified move whose original goes with the next group
+    QString copy_digest{};       ///< the copy's SHA-256, when the run read the copy itself
+    bool renamed = false;        ///< moved by a rename, which reaches the disk with its group
     /// The original's size and modification time before its copy was
     /// verified; it is deleted only while it still has them.
-    std::optional<FileStat> verified_original;
+    std::optional<FileStat> verified_original{};
 };
 
 /// A handled record whose row waits for its group: rows keep record order.
@@ -280,10 +282,8 @@ private:
 
     void add_to_group(const MediaRecord& record, Outcome outcome) {
         if (group_.empty()) group_started_ = std::chrono::steady_clock::now();
-        if (outcome.delete_source) {
-            group_copies_.push_back(outcome.entry.target);
-            group_bytes_ += outcome.entry.target_size;
-        }
+        if (outcome.delete_source || outcome.renamed) group_copies_.push_back(outcome.entry.target);
+        if (outcome.delete_source) group_bytes_ += outcome.entry.target_size;
         group_.push_back({&record, std::move(outcome.entry), outcome.delete_source, outcome.verified_original});
     }
 
@@ -358,18 +358,20 @@ private:
         }
         const QString planned = planned_filename(record, request_.policies.rename_policy);
         const QString expected = QDir(folder).filePath(planned);
+        SourceFile source(record.source);
         if (request_.resume_state) {
+            if (auto moved = finish_killed_rename(record, folder)) return *moved;
             if (auto copy = finished_copy_of_killed_run(record, folder)) return settle(record, *copy);
             if (auto done = handled_by_earlier_run(record, expected, planned)) return {*done};
         }
         if (request_.policies.only_new)
-            if (auto identical = find_identical_in_target_folder(record.source, folder, cache_))
+            if (auto identical = cache_.find_identical(source, folder, env_.list_folder))
                 return {skipped(JournalOutcome::only_new_skipped, *identical,
                                 QStringLiteral("Vain uudet: täysin identtinen tiedosto löytyi kohdekansiosta"))};
         const SameNameResolution resolution =
-            resolve_same_name_destination(record.source, folder, request_.policies.duplicate_policy, planned);
+            resolve_same_name_destination(source, folder, request_.policies.duplicate_policy, planned, cache_);
         if (!resolution.target_path) return {skip_same_name(resolution, planned)};
-        return transfer(record, folder, *resolution.target_path);
+        return transfer(record, source, folder, *resolution.target_path);
     }
 
     static JournalEntry skipped(JournalOutcome outcome, const QString& target, const QString& note,
@@ -440,13 +442,119 @@ private:
         return e;
     }
 
-    Outcome transfer(const MediaRecord& record, const QString& folder, const QString& target) {
+    Outcome transfer(const MediaRecord& record, const SourceFile& source, const QString& folder,
+                     const QString& target) {
+        std::optional<Outcome> renamed;
+        if (move_mode_) renamed = move_by_rename(record, folder, target);
+        Outcome outcome = renamed ? std::move(*renamed) : copy_and_settle(record, folder, target);
+        // Later records going to this folder see the new file without the
+        // folder being listed and read again. Only a digest read from the
+        // file itself is written down; otherwise the file is read when a
+        // search first needs it.
+        cache_.add_file(folder, target, source.known_size().value_or(record.size_bytes), outcome.copy_digest);
+        return outcome;
+    }
+
+    Outcome copy_and_settle(const MediaRecord& record, const QString& folder, const QString& target) {
         const QString temporary = new_temporary_path(folder);
         journal_->temporary(temporary, current_index_, target);
         // A move's copy reaches the disk with its group, before any original goes.
         env_.files->copy_file(record.source, target, temporary, false);
-        if (request_.policies.only_new || request_.resume_state) cache_.erase({folder, record.size_bytes});
         return settle(record, target);
+    }
+
+    /// A move within one volume renames the file into place: no data is
+    /// written and no space needed. The rename is written down before it
+    /// happens, with the file's identity and digest, so that a kill right
+    /// after it still ends as a move in a manifest. None when the file is
+    /// to be copied instead: the source and the folder lie on different
+    /// volumes, or the source is a link (a rename would move the link, not
+    /// the photo), or the rename was refused.
+    std::optional<Outcome> move_by_rename(const MediaRecord& record, const QString& folder, const QString& target) {
+        if (QFileInfo(record.source).isSymLink()) return std::nullopt;
+        RenameIntent intent{current_index_, native(record.source), native(target),
+                            env_.files->identity(record.source), {}};
+        if (intent.identity.volume != volume_of(folder)) return std::nullopt;
+        // Read after the identity was taken: a change meanwhile shows in it.
+        intent.sha256 = sha256_file(record.source);
+        journal_->renaming(intent);
+        try {
+            if (!env_.files->rename_within_volume(record.source, target)) return std::nullopt;
+        } catch (const std::system_error&) {
+            // A read-only card or a folder without write permission: the copy
+            // makes what it can and reports the original it could not delete.
+            return std::nullopt;
+        }
+        return settle_rename(record, intent);
+    }
+
+    std::uint64_t volume_of(const QString& folder) {
+        auto it = folder_volumes_.find(folder);
+        if (it == folder_volumes_.end()) it = folder_volumes_.emplace(folder, env_.files->identity(folder).volume).first;
+        return it->second;
+    }
+
+    /// Verifies a renamed file by its identity and finishes the move.
+    Outcome settle_rename(const MediaRecord& record, const RenameIntent& intent) {
+        VerificationResult check;
+        try {
+            check = verify_renamed_file(intent.identity, env_.files->identity(intent.target),
+                                        request_.policies.verify_policy);
+        } catch (const std::exception& error) {
+            check = {false, VERIFY_STAT_FAILED.arg(error_text(error))};
+        }
+        if (!check.passed) return rename_not_verified(record, intent, check.text);
+        JournalEntry e;
+        e.index = current_index_;
+        e.outcome = JournalOutcome::moved;
+        e.action = ACTION_MOVED;
+        e.target = intent.target;
+        e.target_name = file_name(intent.target);
+        e.verification = check.text;
+        e.source = intent.source;
+        e.target_size = intent.identity.stat.size_bytes;
+        e.target_sha256 = intent.sha256;
+        e.at = journal_time();
+        journal_->entry(e, false);
+        return {e, true, false, intent.sha256, true};
+    }
+
+    /// Someone changed the file while it was being moved: it goes back under
+    /// its own name when it can, and the record fails its verification.
+    Outcome rename_not_verified(const MediaRecord& record, const RenameIntent& intent, const QString& text) {
+        bool back = false;
+        try {
+            back = env_.files->rename_within_volume(intent.target, record.source);
+        } catch (const std::exception&) {
+            // Left where it is, and the note says so.
+        }
+        JournalEntry e;
+        e.outcome = JournalOutcome::verification_failed;
+        e.action = ACTION_ERROR;
+        e.target = back ? QString() : intent.target;
+        e.target_name = file_name(intent.target);
+        e.verification = text;
+        e.note = (back ? QStringLiteral("Alkuperäinen palautettiin paikalleen: ")
+                       : QStringLiteral("Kopio jätettiin kohteeseen tarkistettavaksi: ")) + text;
+        e.failure = file_name(record.source) + QStringLiteral(": varmennus epäonnistui (") + text + ')';
+        return {e};
+    }
+
+    /// The rename a killed run made but had not yet written down as a move:
+    /// the file is at its target and its original name is free. Only for
+    /// this record's own original and in its own folder: the journal may be
+    /// damaged.
+    std::optional<Outcome> finish_killed_rename(const MediaRecord& record, const QString& folder) {
+        const auto it = earlier_.renames.find(current_index_);
+        if (it == earlier_.renames.end()) return std::nullopt;
+        const RenameIntent& intent = it->second;
+        if (QDir::cleanPath(QFileInfo(record.source).absoluteFilePath()) !=
+                QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(intent.source)).absoluteFilePath()) ||
+            QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(intent.target)).absolutePath()) !=
+                QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))
+            return std::nullopt;
+        if (!rename_took_place(intent, *env_.files)) return std::nullopt;
+        return settle_rename(record, intent);
     }
 
     /// Verifies a copy in place and finishes the record as a copy or a move.
@@ -468,7 +576,7 @@ private:
         if (!move_mode_) {
             e.outcome = JournalOutcome::copied;
             e.action = ACTION_COPIED;
-            return {e};
+            return {e, false, false, check.copy_digest};
         }
         Outcome moved = finish_move(record, std::move(e));
         moved.verified_original = original;
@@ -493,7 +601,7 @@ private:
         }
         e.at = journal_time();
         journal_->entry(e, false);
-        return {e, true, true};
+        return {e, true, true, e.target_sha256};
     }
 
     void write_reports() {
@@ -578,6 +686,7 @@ private:
     QStringList created_folders_;  ///< parents before children
     IdenticalFileCache cache_;
     std::set<QString> cleaned_folders_;
+    std::map<QString, std::uint64_t> folder_volumes_;
     std::optional<RunStateDocument> state_;
     std::optional<JournalWriter> journal_;
     JournalContents earlier_;  ///< what an interrupted run wrote down (resumed runs)

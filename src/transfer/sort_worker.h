@@ -7,6 +7,7 @@
 // cancel flag and the event sink.
 
 #include "catalogue/media_record.h"
+#include "planning/name_collisions.h"
 #include "transfer/file_transfer.h"
 #include "transfer/sort_result.h"
 
@@ -46,6 +47,7 @@ struct SortEnvironment {
     /// for a last time and deleted: a test edits the file here, as a photo
     /// manager writing into it during the run would.
     std::function<void(const QString& original)> before_delete;
+    FolderLister list_folder = list_folder_entries;  ///< target folders, for the identical-file search
 };
 
 /// Runs one sort run and posts progress, then SortDone (also when

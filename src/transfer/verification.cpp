@@ -15,9 +15,10 @@ namespace {
 
 VerificationResult compare_digests(const QString& source, const QString& target) {
     try {
-        bool equal = sha256_file(source) == sha256_file(target);
-        return equal ? VerificationResult{true, VERIFY_DIGEST_MATCHES}
-                     : VerificationResult{false, VERIFY_DIGEST_DIFFERS};
+        const QString source_digest = sha256_file(source);
+        const QString copy_digest = sha256_file(target);
+        return source_digest == copy_digest ? VerificationResult{true, VERIFY_DIGEST_MATCHES, copy_digest}
+                                            : VerificationResult{false, VERIFY_DIGEST_DIFFERS};
     } catch (const std::system_error& e) {
         return {false, VERIFY_HASH_FAILED.arg(os_error_text(e.code()))};
     } catch (const std::exception& e) {
@@ -52,6 +53,14 @@ VerificationResult verify_transferred_file(const QString& source_path, const QSt
         // Only memory exhaustion gets here; the contract is never to throw.
         return {false, VERIFY_STAT_FAILED.arg(QString::fromLocal8Bit(e.what()))};
     }
+}
+
+VerificationResult verify_renamed_file(const sys::FileIdentity& before, const sys::FileIdentity& after,
+                                       const QString& policy) {
+    if (before.volume != after.volume || before.file_id != after.file_id) return {false, VERIFY_OTHER_FILE};
+    if (before.stat.size_bytes != after.stat.size_bytes) return {false, VERIFY_SIZE_DIFFERS};
+    if (before.stat.modified_us != after.stat.modified_us) return {false, VERIFY_MTIME_DIFFERS};
+    return {true, policy == VERIFY_SHA256 ? VERIFY_DIGEST_MATCHES : VERIFY_SIZE_MTIME_MATCH};
 }
 
 }  // namespace arkistomo

@@ -2,6 +2,7 @@
 // The one check that decides whether a copied file counts as transferred;
 // in move mode the original is deleted only after it has passed.
 
+#include "platform/system/file_stat.h"
 #include "settings/policies.h"
 
 #include <QString>
@@ -21,6 +22,8 @@ inline const QString VERIFY_MTIME_DIFFERS = QStringLiteral("Muokkausaika poikkea
 inline const QString VERIFY_SIZE_MTIME_MATCH =
     QStringLiteral("Tiedostokoko ja muokkausaika täsmäävät");
 
+inline const QString VERIFY_OTHER_FILE = QStringLiteral("Kohteessa on eri tiedosto kuin siirrettiin");
+
 /// Largest difference of modification times that still passes: copies on
 /// FAT-formatted cards keep times to two seconds only.
 inline constexpr long long VERIFY_MTIME_TOLERANCE_NS = 2'100'000'000LL;
@@ -28,11 +31,20 @@ inline constexpr long long VERIFY_MTIME_TOLERANCE_NS = 2'100'000'000LL;
 struct VerificationResult {
     bool passed = false;
     QString text;  ///< always set, also when the check passed
+    QString copy_digest{};  ///< the copy's SHA-256 when the check read it and passed
 };
 
 /// Compares the copy with its source under the policy. Never throws: every
 /// read failure becomes a failed result with the system's error text.
 VerificationResult verify_transferred_file(const QString& source_path, const QString& target_path,
                                            const QString& policy);
+
+/// Checks a move by rename: the file now at the target must be the very
+/// file that was renamed, on the same volume under the same file number,
+/// with the size and modification time it had before. That says more than
+/// any comparison of two copies, so a passed check gives the text that the
+/// policy gives a verified copy.
+VerificationResult verify_renamed_file(const sys::FileIdentity& before, const sys::FileIdentity& after,
+                                       const QString& policy);
 
 }  // namespace arkistomo

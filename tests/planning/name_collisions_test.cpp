@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "planning/file_hash.h"
 #include "support/fixtures.h"
+
+#include <map>
 
 namespace arkistomo {
 namespace {
@@ -127,6 +130,13 @@ struct CountingLister {
     }
 };
 
+IdenticalFileCache::DigestReader counting_digests(std::map<QString, int>& reads) {
+    return [&reads](const QString& path) -> std::optional<QString> {
+        ++reads[QFileInfo(path).fileName()];
+        return sha256_file(path);
+    };
+}
+
 TEST(FindIdenticalInTargetFolder, FindsByContentNotByName) {
     TempFolder dir;
     write_file(dir.file("src/new.jpg"), "photo bytes");
@@ -154,13 +164,14 @@ TEST(FindIdenticalInTargetFolder, MissingFolderGivesNoneAndIsNotCached) {
     EXPECT_FALSE(find_identical_in_target_folder(dir.file("src/gone.jpg"), dir.path(), cache));
 }
 
-TEST(FindIdenticalInTargetFolder, ListsEachFolderOncePerSize) {
+TEST(FindIdenticalInTargetFolder, ListsEachFolderOnce) {
     TempFolder dir;
     write_file(dir.file("src/1.jpg"), "aaaa");
     write_file(dir.file("src/2.jpg"), "bbbb");
     write_file(dir.file("src/3.jpg"), "cccc");
     write_file(dir.file("src/long.jpg"), "dddddddd");
     write_file(dir.file("dst/x.jpg"), "bbbb");
+    write_file(dir.file("dst/z.jpg"), "dddddddd");
     write_file(dir.file("other/y.jpg"), "aaaa");
     IdenticalFileCache cache;
     CountingLister counter;
@@ -172,18 +183,68 @@ TEST(FindIdenticalInTargetFolder, ListsEachFolderOncePerSize) {
     EXPECT_EQ(name_of(find("src/2.jpg", "dst")), "x.jpg");
     EXPECT_FALSE(find("src/3.jpg", "dst"));
     EXPECT_EQ(counter.listings, 1);  // three sources of one size, one listing
-    EXPECT_FALSE(find("src/long.jpg", "dst"));
-    EXPECT_EQ(counter.listings, 2);  // a new size
+    EXPECT_EQ(name_of(find("src/long.jpg", "dst")), "z.jpg");
+    EXPECT_EQ(counter.listings, 1);  // another size, the same listing
     EXPECT_EQ(name_of(find("src/1.jpg", "other")), "y.jpg");
-    EXPECT_EQ(counter.listings, 3);  // a new folder
+    EXPECT_EQ(counter.listings, 2);  // a new folder
 
-    // The cache keeps the folder as first seen, until the run drops the key.
+    // The cache keeps the folder as first seen, and the files the run adds.
     write_file(dir.file("dst/copy_of_3.jpg"), "cccc");
     EXPECT_FALSE(find("src/3.jpg", "dst"));
-    EXPECT_EQ(counter.listings, 3);
-    cache.erase({dir.file("dst"), 4});
+    cache.add_file(dir.file("dst"), QDir::toNativeSeparators(dir.file("dst/copy_of_3.jpg")), 4);
     EXPECT_EQ(name_of(find("src/3.jpg", "dst")), "copy_of_3.jpg");
-    EXPECT_EQ(counter.listings, 4);
+    EXPECT_EQ(counter.listings, 2);
+}
+
+// Many files of one size going to one folder, each copied after it was not
+// found: every file is read once, and each folder listed once, whatever
+// their number (a search that lists and reads the folder again after each
+// copy is quadratic).
+TEST(FindIdenticalInTargetFolder, ReadsEachFileOnceHoweverManyOfOneSizeGoToOneFolder) {
+    TempFolder dir;
+    std::map<QString, int> reads;  // file name → digests read
+    IdenticalFileCache cache(counting_digests(reads));
+    CountingLister counter;
+    FolderLister lister = counter.lister();
+    write_file(dir.file("dst/old.jpg"), "0000");
+    constexpr int kFiles = 12;
+    for (int i = 1; i <= kFiles; ++i) {
+        const QByteArray content = QByteArray::number(1000 + i);  // four bytes each
+        write_file(dir.file(QString("src/%1.jpg").arg(i)), content);
+        SourceFile source(dir.file(QString("src/%1.jpg").arg(i)));
+        ASSERT_FALSE(cache.find_identical(source, dir.file("dst"), lister));
+        const QString copy = QDir::toNativeSeparators(dir.file(QString("dst/copy%1.jpg").arg(i)));
+        write_file(copy, content);
+        // Every other copy comes with its digest, the way a move or a
+        // SHA-256 verification has read it; the others are read when needed.
+        cache.add_file(dir.file("dst"), copy, 4, i % 2 ? *source.digest() : QString());
+    }
+    write_file(dir.file("src/again.jpg"), QByteArray::number(1000 + kFiles / 2));
+    EXPECT_EQ(name_of(find_identical_in_target_folder(dir.file("src/again.jpg"), dir.file("dst"), cache, lister)),
+              QString("copy%1.jpg").arg(kFiles / 2));
+    EXPECT_EQ(counter.listings, 1);
+    EXPECT_EQ(cache.known_files(dir.file("dst"), 4), static_cast<std::size_t>(kFiles + 1));
+    for (const auto& [name, count] : reads) EXPECT_EQ(count, 1) << name.toStdString();
+    EXPECT_EQ(reads.count("copy1.jpg"), 0u);  // its digest came with it
+    EXPECT_EQ(reads.count("copy2.jpg"), 1u);
+}
+
+// The same-name check of the "sha256" policy reads the file that holds the
+// name once per run, and the source once for both checks.
+TEST(ResolveSameNameDestination, ReadsTheFileHoldingTheNameOncePerRun) {
+    TempFolder dir;
+    std::map<QString, int> reads;  // file name → digests read
+    IdenticalFileCache cache(counting_digests(reads));
+    write_file(dir.file("dst/a.jpg"), "AAAA");
+    for (const char* card : {"kortti1", "kortti2", "kortti3"}) {
+        write_file(dir.file(QString("%1/a.jpg").arg(card)), "aaaa");
+        SourceFile source(dir.file(QString("%1/a.jpg").arg(card)));
+        const SameNameResolution r = resolve_same_name_destination(source, dir.file("dst"), DUPLICATE_SHA256, "a.jpg", cache);
+        EXPECT_EQ(name_of(r.target_path), "a (1).jpg");
+        EXPECT_EQ(name_of(r.existing_path), "a.jpg");
+        EXPECT_TRUE(source.digest());
+    }
+    EXPECT_EQ(reads["a.jpg"], 1);
 }
 
 TEST(FindIdenticalInTargetFolder, UnreadableOrVanishedEntriesAreLeftOut) {
@@ -200,8 +261,7 @@ TEST(FindIdenticalInTargetFolder, UnreadableOrVanishedEntriesAreLeftOut) {
     auto found =
         find_identical_in_target_folder(dir.file("src/a.jpg"), dir.file("dst"), cache, with_ghost);
     EXPECT_EQ(name_of(found), "b.jpg");
-    ASSERT_EQ(cache.size(), 1u);
-    EXPECT_EQ(cache.begin()->second.size(), 1u);
+    EXPECT_EQ(cache.known_files(dir.file("dst"), 4), 1u);
 }
 
 TEST(FindIdenticalInTargetFolder, FolderThatDisappearsWhileListedGivesNone) {

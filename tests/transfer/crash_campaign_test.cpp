@@ -34,7 +34,7 @@ namespace {
 using test::write_file;
 
 /// Where a child run dies on its own, at the n-th file.
-enum class KillPoint { random_signal, mid_copy, after_copy, before_delete, after_delete };
+enum class KillPoint { random_signal, mid_copy, after_copy, before_delete, after_delete, before_rename, after_rename };
 
 const char* name_of(KillPoint p) {
     switch (p) {
@@ -43,6 +43,8 @@ const char* name_of(KillPoint p) {
         case KillPoint::after_copy: return "copy in place, not yet written down";
         case KillPoint::before_delete: return "move written down, original not yet deleted";
         case KillPoint::after_delete: return "original deleted";
+        case KillPoint::before_rename: return "rename written down, not yet made";
+        case KillPoint::after_rename: return "renamed, not yet written down as a move";
     }
     return "";
 }
@@ -71,6 +73,20 @@ struct DyingTransfer : FileTransfer {
     void move_file(const QString& f, const QString& t, const QString& tmp) override {
         real_file_transfer().move_file(f, t, tmp);
     }
+    bool other_volume = false;  ///< folders report another volume: moves copy
+    int renames = 0;
+    sys::FileIdentity identity(const QString& p) override {
+        sys::FileIdentity id = real_file_transfer().identity(p);
+        if (other_volume && QFileInfo(p).isDir()) ++id.volume;
+        return id;
+    }
+    bool rename_within_volume(const QString& f, const QString& t) override {
+        if (point == KillPoint::before_rename && renames == at) ::_exit(9);
+        const bool renamed = real_file_transfer().rename_within_volume(f, t);
+        if (point == KillPoint::after_rename && renames == at) ::_exit(9);
+        ++renames;
+        return renamed;
+    }
 };
 
 QByteArray content_of(const QString& path) {
@@ -96,6 +112,7 @@ struct Campaign {
     QString destination = tmp.file("kohde");
     QString mode;
     QString duplicate_policy = "rename";
+    bool across_volumes = false;  ///< the target folders report another volume: moves copy
     std::vector<MediaRecord> records;
     std::map<QString, QByteArray> originals;  // source path → content
     std::map<QString, QByteArray> others;     // files the destination held before
@@ -137,6 +154,7 @@ struct Campaign {
             DyingTransfer dying;
             dying.point = point;
             dying.at = at;
+            dying.other_volume = across_volumes;
             std::atomic<bool> cancel{false};
             SortEnvironment env;
             env.files = &dying;
@@ -160,18 +178,23 @@ struct Campaign {
     /// killed before it wrote its state, so before its first record: the
     /// user starts it again.
     void resume() {
+        DyingTransfer living;  // never dies; the volumes as the killed run saw them
+        living.at = -1;
+        living.other_volume = across_volumes;
+        SortEnvironment env;
+        env.files = &living;
         const auto state = load_resume_state(destination);
         if (!state) {
             const QDir reports(QDir(destination).filePath("Arkistomo_raportit"));
             if (reports.exists("kesken_oleva_ajo.json") || !reports.entryList({"jarjestely_*.csv"}).isEmpty()) return;
             std::atomic<bool> cancel{false};
-            sort_worker(request(), cancel, [](SortEvent) {});
+            sort_worker(request(), cancel, [](SortEvent) {}, env);
             return;
         }
         const SortRequest r = resume_request(resume_plan(*state), destination);
         std::atomic<bool> cancel{false};
         bool done = false;
-        sort_worker(r, cancel, [&](SortEvent e) { done = done || std::holds_alternative<SortDone>(e); });
+        sort_worker(r, cancel, [&](SortEvent e) { done = done || std::holds_alternative<SortDone>(e); }, env);
         EXPECT_TRUE(done);
     }
 
@@ -260,23 +283,37 @@ TEST(CrashCampaign, KilledRunsResumeAndUndoWithoutLossDuplicatesOrLeftovers) {
     std::printf("crash campaign seed: %u (ARKISTOMO_CRASH_SEED=%u repeats it)\n", seed, seed);
     std::mt19937 random(seed);
     constexpr int kRecords = 24;
-    for (const QString mode : {"copy", "move"}) {
+    struct Way {
+        const char* label;
+        QString mode;
+        bool across_volumes;
+        std::vector<KillPoint> points;
+    };
+    const Way ways[] = {
+        {"copy", "copy", false,
+         {KillPoint::mid_copy, KillPoint::after_copy, KillPoint::random_signal, KillPoint::random_signal}},
+        // Within one volume a move is a rename.
+        {"move by rename", "move", false,
+         {KillPoint::before_rename, KillPoint::after_rename, KillPoint::random_signal, KillPoint::random_signal}},
+        {"move across volumes", "move", true,
+         {KillPoint::mid_copy, KillPoint::after_copy, KillPoint::random_signal, KillPoint::random_signal,
+          KillPoint::before_delete, KillPoint::after_delete}},
+    };
+    for (const Way& way : ways) {
         for (const bool same_names : {false, true}) {
-            std::vector<KillPoint> points = {KillPoint::mid_copy, KillPoint::after_copy, KillPoint::random_signal,
-                                             KillPoint::random_signal};
-            if (mode == "move") points.insert(points.end(), {KillPoint::before_delete, KillPoint::after_delete});
-            for (KillPoint point : points) {
+            for (KillPoint point : way.points) {
                 const int at = std::uniform_int_distribution<int>(0, kRecords - 1)(random);
                 SCOPED_TRACE(QString("%1, %2, %3 at file %4, seed %5")
-                                 .arg(mode, same_names ? "same names in destination" : "empty destination",
+                                 .arg(way.label, same_names ? "same names in destination" : "empty destination",
                                       name_of(point))
                                  .arg(at)
                                  .arg(seed)
                                  .toStdString());
-                Campaign c(mode, same_names, kRecords);
+                Campaign c(way.mode, same_names, kRecords);
+                c.across_volumes = way.across_volumes;
                 c.run_and_kill(point, at, random);
                 c.resume();
-                if (mode == "move") {
+                if (way.mode == "move") {
                     c.undo_everything();
                     c.check_move_undone();
                 } else {
@@ -302,17 +339,27 @@ TEST(CrashCampaign, AResumedMoveEndsLikeAnUninterruptedOne) {
         std::atomic<bool> cancel{false};
         sort_worker(whole.request(), cancel, [](SortEvent) {});
     }
-    for (KillPoint point : {KillPoint::after_copy, KillPoint::before_delete, KillPoint::after_delete,
-                            KillPoint::random_signal}) {
-        const int at = std::uniform_int_distribution<int>(0, kRecords - 1)(random);
-        SCOPED_TRACE(QString("%1 at file %2, seed %3").arg(name_of(point)).arg(at).arg(seed).toStdString());
-        Campaign c("move", false, kRecords);
-        c.add_same_content_under_other_names(kTwins);
-        c.run_and_kill(point, at, random);
-        c.resume();
-        EXPECT_EQ(tree(c.source), tree(whole.source));
-        EXPECT_EQ(tree(c.destination), tree(whole.destination));
-        c.check_common();
+    const std::pair<bool, std::vector<KillPoint>> ways[] = {
+        {true, {KillPoint::after_copy, KillPoint::before_delete, KillPoint::after_delete, KillPoint::random_signal}},
+        {false, {KillPoint::before_rename, KillPoint::after_rename, KillPoint::random_signal}},
+    };
+    for (const auto& [across_volumes, points] : ways) {
+        for (KillPoint point : points) {
+            const int at = std::uniform_int_distribution<int>(0, kRecords - 1)(random);
+            SCOPED_TRACE(QString("%1, %2 at file %3, seed %4")
+                             .arg(across_volumes ? "move across volumes" : "move by rename", name_of(point))
+                             .arg(at)
+                             .arg(seed)
+                             .toStdString());
+            Campaign c("move", false, kRecords);
+            c.across_volumes = across_volumes;
+            c.add_same_content_under_other_names(kTwins);
+            c.run_and_kill(point, at, random);
+            c.resume();
+            EXPECT_EQ(tree(c.source), tree(whole.source));
+            EXPECT_EQ(tree(c.destination), tree(whole.destination));
+            c.check_common();
+        }
     }
 }
 
@@ -328,14 +375,26 @@ TEST(CrashCampaign, ADamagedJournalLosesNothingAndLeavesNoTemporaryCopy) {
         {"cut in half", [](const QByteArray& j) { return j.left(j.size() / 2); }},
         {"garbage", [](const QByteArray& j) { return QByteArray(j.size(), '\x7f'); }},
     };
-    for (const QString mode : {"copy", "move"}) {
+    struct Way {
+        const char* label;
+        QString mode;
+        bool across_volumes;
+        KillPoint point;
+    };
+    const Way ways[] = {
+        {"copy", "copy", false, KillPoint::mid_copy},
+        {"move across volumes", "move", true, KillPoint::mid_copy},
+        {"move by rename", "move", false, KillPoint::after_rename},
+    };
+    for (const Way& way : ways) {
         for (const auto& [what, damage] : damages) {
             const int at = std::uniform_int_distribution<int>(1, kRecords - 1)(random);
-            SCOPED_TRACE(QString("%1, journal %2, killed mid-copy at file %3, seed %4")
-                             .arg(mode, what).arg(at).arg(seed).toStdString());
-            Campaign c(mode, false, kRecords);
+            SCOPED_TRACE(QString("%1, journal %2, killed (%3) at file %4, seed %5")
+                             .arg(way.label, what, name_of(way.point)).arg(at).arg(seed).toStdString());
+            Campaign c(way.mode, false, kRecords);
             c.duplicate_policy = "sha256";
-            c.run_and_kill(KillPoint::mid_copy, at, random);
+            c.across_volumes = way.across_volumes;
+            c.run_and_kill(way.point, at, random);
             const QString journal = QDir(c.destination).filePath("Arkistomo_raportit/kesken_oleva_ajo.jsonl");
             write_file(journal, damage(content_of(journal)));
             c.resume();
@@ -356,8 +415,12 @@ TEST(CrashCampaign, ANewRunAfterAKilledMoveLeavesEveryFileInOnePlace) {
     std::printf("crash campaign seed: %u (ARKISTOMO_CRASH_SEED=%u repeats it)\n", seed, seed);
     std::mt19937 random(seed);
     constexpr int kRecords = 12;
+    const std::pair<KillPoint, bool> points[] = {
+        {KillPoint::after_copy, true},     {KillPoint::before_delete, true},  // across volumes
+        {KillPoint::before_rename, false}, {KillPoint::after_rename, false},  // by rename
+    };
     for (const bool same_names : {false, true}) {
-        for (KillPoint point : {KillPoint::after_copy, KillPoint::before_delete}) {
+        for (const auto& [point, across_volumes] : points) {
             const int at = std::uniform_int_distribution<int>(1, kRecords - 2)(random);
             SCOPED_TRACE(QString("%1, %2 at file %3, seed %4")
                              .arg(same_names ? "same names in destination" : "empty destination", name_of(point))
@@ -365,6 +428,7 @@ TEST(CrashCampaign, ANewRunAfterAKilledMoveLeavesEveryFileInOnePlace) {
                              .arg(seed)
                              .toStdString());
             Campaign c("move", same_names, kRecords);
+            c.across_volumes = across_volumes;
             c.run_and_kill(point, at, random);
             std::atomic<bool> cancel{false};
             std::shared_ptr<SortResult> result;

@@ -1,5 +1,6 @@
 #include "planning/file_hash.h"
 #include "platform/destination_checks.h"
+#include "support/csv_reader.h"
 #include "support/fixtures.h"
 #include "settings/settings_file.h"
 #include "transfer/move_manifest.h"
@@ -47,6 +48,20 @@ struct FaultyTransfer : FileTransfer {
     }
     void move_file(const QString& f, const QString& t, const QString& tmp) override {
         real_file_transfer().move_file(f, t, tmp);
+    }
+    // Folders report another volume, the way a source on another disk would.
+    bool other_volume = false;
+    QStringList renamed;  // target file names
+    sys::FileIdentity identity(const QString& p) override {
+        sys::FileIdentity id = real_file_transfer().identity(p);
+        if (other_volume && QFileInfo(p).isDir()) ++id.volume;
+        return id;
+    }
+    QStringList fail_rename_of;  // source file names: a read-only card or folder
+    bool rename_within_volume(const QString& f, const QString& t) override {
+        if (fail_rename_of.contains(QFileInfo(f).fileName())) throw std::system_error(EROFS, std::generic_category());
+        renamed << QFileInfo(t).fileName();
+        return real_file_transfer().rename_within_volume(f, t);
     }
 };
 
@@ -219,6 +234,7 @@ TEST_F(SortRunTest, AFileThatCannotBeHandledEndsOnlyItsOwnRecord) {
 TEST_F(SortRunTest, MoveDeletesOriginalsOnlyAfterVerifiedCopyAndWritesManifest) {
     MediaRecord a = record("a.jpg", "AAAA");
     MediaRecord locked = record("locked.jpg", "LLLL");
+    faulty.other_volume = true;  // within one volume a move deletes nothing
     faulty.fail_remove_of = {"locked.jpg"};
     RunLog log = run(request({a, locked}, "move"));
     ASSERT_TRUE(log.result);
@@ -267,6 +283,7 @@ TEST_F(SortRunTest, MoveKeepsAnOriginalEditedAfterItsCopyWasVerified) {
         MediaRecord a = record("a.jpg", "AAAA");
         MediaRecord edited = record("edited.jpg", "DDDD");
         SortRequest r = request({a, edited}, "move");
+        faulty.other_volume = true;  // a copy-based move: only it deletes originals
         SortEnvironment env;
         env.files = &faulty;
         env.before_delete = [&](const QString& original) {
@@ -294,8 +311,160 @@ TEST_F(SortRunTest, MoveKeepsAnOriginalEditedAfterItsCopyWasVerified) {
     }
 }
 
+// A move within one volume renames the file itself into place: there is no
+// original left to check again or delete, so the check before a delete
+// neither runs nor keeps anything.
+TEST_F(SortRunTest, AMoveByRenameLeavesNoOriginalToCheckBeforeADelete) {
+    MediaRecord a = record("a.jpg", "AAAA");
+    MediaRecord b = record("b.jpg", "BBBB");
+    int checks = 0;
+    SortEnvironment env;
+    env.files = &faulty;
+    env.before_delete = [&](const QString&) { ++checks; };
+    RunLog log;
+    sort_worker(request({a, b}, "move"), cancel, std::ref(log), env);
+    ASSERT_TRUE(log.result) << log.error.toStdString();
+    EXPECT_EQ(faulty.renamed, (QStringList{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(log.result->moved, 2);
+    EXPECT_TRUE(log.result->failures.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(a.source) || QFileInfo::exists(b.source));
+    ASSERT_TRUE(log.result->manifest_path);
+    EXPECT_EQ(read_move_manifest(*log.result->manifest_path)["entries"].size(), 2u);
+}
+
+// Within one volume a move renames: the file in the target is the very
+// file that was in the source, nothing is copied and no space is needed,
+// and the reports, the manifest and the undo are those of any move.
+TEST_F(SortRunTest, MoveWithinOneVolumeRenamesAndUndoRenamesBack) {
+    for (const QString verify : {"size_mtime", "sha256"}) {
+        SCOPED_TRACE(verify.toStdString());
+        test::TempFolder run_folder;
+        source_dir = run_folder.file("lahde");
+        destination = run_folder.file("kohde");
+        faulty.renamed.clear();
+        write_file(target("2024/06/a.jpg"), "OTHER");
+        MediaRecord a = record("a.jpg", "AAAA");
+        MediaRecord b = record("b.jpg", "BBBBBB");
+        const sys::FileIdentity a_before = real_file_transfer().identity(a.source);
+        const sys::FileIdentity b_before = real_file_transfer().identity(b.source);
+        SortRequest r = request({a, b}, "move");
+        r.policies.duplicate_policy = "rename";
+        r.policies.verify_policy = verify;
+        RunLog log = run(r);
+        ASSERT_TRUE(log.result) << log.error.toStdString();
+        EXPECT_EQ(faulty.renamed, (QStringList{"a (1).jpg", "b.jpg"}));
+        EXPECT_EQ(log.result->moved, 2);
+        EXPECT_EQ(log.result->verified, 2);
+        EXPECT_TRUE(log.result->failures.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(a.source) || QFileInfo::exists(b.source));
+        EXPECT_EQ(read(target("2024/06/a.jpg")), "OTHER");
+        EXPECT_EQ(real_file_transfer().identity(target("2024/06/a (1).jpg")), a_before);
+        EXPECT_EQ(real_file_transfer().identity(target("2024/06/b.jpg")), b_before);
+
+        const std::vector<QStringList> rows = test::read_csv_file(*log.result->report_path);
+        ASSERT_EQ(rows.size(), 3u);
+        for (const QStringList& row : {rows[1], rows[2]}) {
+            EXPECT_EQ(row[0], "Siirretty");
+            EXPECT_EQ(row[10], verify == "sha256" ? "SHA-256 täsmää" : "Tiedostokoko ja muokkausaika täsmäävät");
+            EXPECT_EQ(row[11], "");
+        }
+        ASSERT_TRUE(log.result->manifest_path);
+        auto manifest = read_move_manifest(*log.result->manifest_path);
+        ASSERT_EQ(manifest["entries"].size(), 2u);
+        EXPECT_EQ(manifest["entries"][0]["target"], QDir::toNativeSeparators(target("2024/06/a (1).jpg")).toStdString());
+        EXPECT_EQ(manifest["entries"][0]["target_size"], 4);
+        EXPECT_EQ(manifest["entries"][0]["target_sha256"], sha256_file(target("2024/06/a (1).jpg")).toStdString());
+        EXPECT_EQ(manifest["entries"][1]["target_size"], 6);
+
+        undo_worker(destination, *log.result->manifest_path, manifest, pending_manifest_entries(manifest), cancel,
+                    [](UndoEvent) {});
+        EXPECT_EQ(real_file_transfer().identity(a.source), a_before);
+        EXPECT_EQ(real_file_transfer().identity(b.source), b_before);
+        EXPECT_EQ(read(target("2024/06/a.jpg")), "OTHER");
+        EXPECT_FALSE(QFileInfo::exists(target("2024/06/a (1).jpg")));
+    }
+}
+
+// A source on another volume than its target folder cannot be renamed
+// there: the move copies, verifies and deletes as it always has.
+TEST_F(SortRunTest, MoveAcrossVolumesStillCopiesVerifiesAndDeletes) {
+    MediaRecord a = record("a.jpg", "AAAA");
+    const sys::FileIdentity before = real_file_transfer().identity(a.source);
+    int copies = 0;
+    faulty.on_copy = [&](const QString&) { ++copies; };
+    faulty.other_volume = true;
+    RunLog log = run(request({a}, "move"));
+    ASSERT_TRUE(log.result) << log.error.toStdString();
+    EXPECT_EQ(copies, 1);
+    EXPECT_TRUE(faulty.renamed.isEmpty());
+    EXPECT_EQ(log.result->moved, 1);
+    EXPECT_FALSE(QFileInfo::exists(a.source));
+    const sys::FileIdentity copy = real_file_transfer().identity(target("2024/06/a.jpg"));
+    EXPECT_NE(copy.file_id, before.file_id);
+    EXPECT_EQ(copy.stat, before.stat);
+    ASSERT_TRUE(log.result->manifest_path);
+    auto manifest = read_move_manifest(*log.result->manifest_path);
+    ASSERT_EQ(manifest["entries"].size(), 1u);
+    EXPECT_EQ(manifest["entries"][0]["target_sha256"], sha256_file(target("2024/06/a.jpg")).toStdString());
+}
+
+// A move the system refuses to rename (a card mounted read-only) copies as
+// moves always did: the copy is verified and the original, which cannot
+// be deleted either, stays and is reported. A link is copied too: renaming
+// it would move the link and leave the photo where it was.
+TEST_F(SortRunTest, AMoveThatCannotRenameOrIsALinkCopiesAsBefore) {
+    MediaRecord locked = record("locked.jpg", "LLLL");
+    faulty.fail_rename_of = {"locked.jpg"};
+    faulty.fail_remove_of = {"locked.jpg"};
+    write_file(tmp.file("muualla/kuva.jpg"), "KKKK");
+    MediaRecord link = record("link.jpg", "");
+    QFile::remove(link.source);
+    ASSERT_TRUE(QFile::link(tmp.file("muualla/kuva.jpg"), link.source));
+    link.size_bytes = 4;
+    RunLog log = run(request({locked, link}, "move"));
+    ASSERT_TRUE(log.result) << log.error.toStdString();
+    EXPECT_TRUE(faulty.renamed.isEmpty());
+    EXPECT_EQ(log.result->verified, 2);
+    EXPECT_EQ(log.result->moved, 1);
+    ASSERT_EQ(log.result->failures.size(), 1);
+    EXPECT_TRUE(log.result->failures[0].startsWith("locked.jpg: alkuperäisen poisto epäonnistui ("));
+    EXPECT_EQ(read(locked.source), "LLLL");
+    EXPECT_EQ(read(target("2024/06/locked.jpg")), "LLLL");
+    EXPECT_FALSE(QFileInfo(target("2024/06/link.jpg")).isSymLink());
+    EXPECT_EQ(read(target("2024/06/link.jpg")), "KKKK");
+    EXPECT_EQ(read(tmp.file("muualla/kuva.jpg")), "KKKK");
+}
+
+// The file changed between being looked at and being renamed (someone was
+// still writing it): it is not reported as moved, and goes back under its
+// own name.
+TEST_F(SortRunTest, ARenamedFileThatChangedMeanwhileGoesBackAndFails) {
+    struct ChangingTransfer : FaultyTransfer {
+        bool rename_within_volume(const QString& f, const QString& t) override {
+            const bool renamed = FaultyTransfer::rename_within_volume(f, t);
+            if (t.endsWith("a.jpg")) write_file(t, "AAAA but longer");
+            return renamed;
+        }
+    } changing;
+    MediaRecord a = record("a.jpg", "AAAA");
+    RunLog log;
+    SortEnvironment env;
+    env.files = &changing;
+    sort_worker(request({a}, "move"), cancel, std::ref(log), env);
+    ASSERT_TRUE(log.result) << log.error.toStdString();
+    EXPECT_EQ(log.result->moved, 0);
+    EXPECT_EQ(log.result->verification_failed, 1);
+    EXPECT_FALSE(log.result->manifest_path);
+    EXPECT_EQ(read(a.source), "AAAA but longer");
+    EXPECT_FALSE(QFileInfo::exists(target("2024/06/a.jpg")));
+    ASSERT_EQ(log.result->failures.size(), 1);
+    EXPECT_EQ(log.result->failures[0], "a.jpg: varmennus epäonnistui (Tiedostokoko poikkeaa kopion jälkeen)");
+}
+
 TEST_F(SortRunTest, MoveRunWhereEverythingFailsWritesNoManifest) {
     MediaRecord a = record("a.jpg", "AAAA");
+    faulty.other_volume = true;
     faulty.fail_remove_of = {"a.jpg"};
     RunLog log = run(request({a}, "move"));
     ASSERT_TRUE(log.result);
@@ -352,6 +521,114 @@ TEST_F(SortRunTest, OnlyNewSeesTheCopyJustMadeInTheSameFolder) {
     EXPECT_EQ(log.result->copied, 1);
     EXPECT_EQ(log.result->only_new_skipped, 1);
     EXPECT_FALSE(QFileInfo::exists(target("2024/06/b.jpg")));
+}
+
+// What happens to each file beside same-size files in its target folder,
+// with only-new on and off under the "sha256" same-name policy, in both
+// modes and with both verifications: the outcome per file stays the same
+// however the run remembers the folder between files.
+struct BesideSameSizeCase {
+    const char* label;
+    const char* card;       ///< source subfolder, so that names can repeat
+    const char* name;
+    QByteArray content;
+    const char* only_new;   ///< the row's action, target name and note with only-new on
+    const char* name_only;  ///< the same with only-new off
+};
+
+TEST_F(SortRunTest, FilesBesideSameSizeFilesInTheTargetFolderKeepTheirOutcomes) {
+    const char* only_new_note = "Vain uudet: täysin identtinen tiedosto löytyi kohdekansiosta";
+    const char* identical_note = "Ohitettu: täysin identtinen samanniminen (SHA-256)";
+    const BesideSameSizeCase cases[] = {
+        {"identical, same name", "k1", "a.jpg", "AAAA", "Ohitettu|a.jpg|V", "Ohitettu|a.jpg|S"},
+        {"identical, other name", "k1", "b.jpg", "XXXX", "Ohitettu|x.jpg|V", "*|b.jpg|"},
+        {"same size, other content", "k1", "c.jpg", "cccc", "*|c (1).jpg|", "*|c (1).jpg|"},
+        {"same name, other size", "k1", "d.jpg", "DDDDDD", "*|d (1).jpg|", "*|d (1).jpg|"},
+        {"new", "k1", "e.jpg", "EEEE", "*|e.jpg|", "*|e.jpg|"},
+        {"identical to the run's own copy", "k1", "f.jpg", "EEEE", "Ohitettu|e.jpg|V", "*|f.jpg|"},
+        {"same name and content as the run's copy", "k2", "e.jpg", "EEEE", "Ohitettu|e.jpg|V", "Ohitettu|e.jpg|S"},
+        {"same name as the run's copy, other content", "k3", "e.jpg", "eeee", "*|e (1).jpg|", "*|e (1).jpg|"},
+        {"identical to the copy just made under a number", "k4", "g.jpg", "eeee", "Ohitettu|e (1).jpg|V",
+         "*|g.jpg|"},
+    };
+    for (const QString mode : {"copy", "move"}) {
+        for (const QString verify : {"size_mtime", "sha256"}) {
+            for (const bool only_new : {true, false}) {
+                SCOPED_TRACE((mode + ", " + verify + (only_new ? ", only-new" : "")).toStdString());
+                test::TempFolder run_folder;
+                source_dir = run_folder.file("lahde");
+                destination = run_folder.file("kohde");
+                write_file(target("2024/06/a.jpg"), "AAAA");
+                write_file(target("2024/06/x.jpg"), "XXXX");
+                write_file(target("2024/06/c.jpg"), "CCCC");
+                write_file(target("2024/06/d.jpg"), "DDDD");
+                std::vector<MediaRecord> records;
+                for (const BesideSameSizeCase& c : cases)
+                    records.push_back(record(QString("%1/%2").arg(c.card, c.name), c.content));
+                SortRequest r = request(records, mode);
+                r.policies.only_new = only_new;
+                r.policies.verify_policy = verify;
+                RunLog log = run(r);
+                ASSERT_TRUE(log.result) << log.error.toStdString();
+                const std::vector<QStringList> rows = test::read_csv_file(*log.result->report_path);
+                ASSERT_EQ(rows.size(), std::size(cases) + 1);
+                for (std::size_t i = 0; i < std::size(cases); ++i) {
+                    SCOPED_TRACE(cases[i].label);
+                    const QStringList expected = QString::fromUtf8(only_new ? cases[i].only_new : cases[i].name_only).split('|');
+                    const QStringList& row = rows[i + 1];
+                    const QString done = mode == "copy" ? "Kopioitu" : "Siirretty";
+                    EXPECT_EQ(row[0], expected[0] == "*" ? done : expected[0]);
+                    EXPECT_EQ(row[9], expected[1]);
+                    const QString note = expected[2] == "V"   ? QString::fromUtf8(only_new_note)
+                                         : expected[2] == "S" ? QString::fromUtf8(identical_note)
+                                                              : QString();
+                    EXPECT_EQ(row[11], note);
+                    if (expected[0] == "*") EXPECT_EQ(read(row[2]), cases[i].content);
+                }
+                EXPECT_EQ(read(target("2024/06/a.jpg")), "AAAA");
+                EXPECT_EQ(read(target("2024/06/c.jpg")), "CCCC");
+            }
+        }
+    }
+}
+
+// Only-new and a resumed run over many files of one size in one folder:
+// the folder is listed once, not again after every copy.
+TEST_F(SortRunTest, OnlyNewAndResumeListTheTargetFolderOnce) {
+    std::vector<MediaRecord> records;
+    for (int i = 0; i < 20; ++i) records.push_back(record(QString("%1.jpg").arg(i), QByteArray::number(1000 + i)));
+    write_file(target("2024/06/old.jpg"), "0000");
+    int listings = 0;
+    SortEnvironment env;
+    env.files = &faulty;
+    env.list_folder = [&](const QString& folder) {
+        ++listings;
+        return list_folder_entries(folder);
+    };
+    SortRequest first = request(records);
+    first.policies.only_new = true;
+    faulty.on_copy = [&](const QString& name) { cancel = cancel || name == "9.jpg"; };
+    RunLog log;
+    sort_worker(first, cancel, std::ref(log), env);
+    ASSERT_TRUE(log.result && log.result->cancelled);
+    EXPECT_EQ(log.result->copied, 10);
+    EXPECT_EQ(listings, 1);
+
+    faulty.on_copy = nullptr;
+    cancel = false;
+    listings = 0;
+    auto state = load_resume_state(destination);
+    ASSERT_TRUE(state);
+    SortRequest resumed = request({records.begin() + 10, records.end()});
+    resumed.policies.only_new = true;
+    resumed.resume_state = state;
+    resumed.resume_offset = 10;
+    RunLog second;
+    sort_worker(resumed, cancel, std::ref(second), env);
+    ASSERT_TRUE(second.result);
+    EXPECT_EQ(second.result->copied, 10);
+    EXPECT_EQ(listings, 1);
+    EXPECT_EQ(QDir(target("2024/06")).entryList(QDir::Files).size(), 21);
 }
 
 // The interrupted run's copy of the record in flight is known from its
@@ -558,6 +835,7 @@ TEST_F(SortRunTest, ResumeAfterCancelNeitherRetriesFailuresNorRepeatsReportedMov
     MediaRecord locked = record("locked.jpg", "LLLL");
     MediaRecord moved = record("moved.jpg", "MMMM");
     MediaRecord todo = record("todo.jpg", "TTTT");
+    faulty.other_volume = true;  // moves that copy, so that a copy can fail
     faulty.fail_copy_of = {"locked.jpg"};
     faulty.on_copy = [&](const QString& name) { cancel = cancel || name == "moved.jpg"; };
     RunLog first = run(request({locked, moved, todo}, "move"));
@@ -679,6 +957,7 @@ TEST_F(SortRunTest, AResumedRunNeverPutsAMoveIntoTwoManifests) {
     MediaRecord a = record("a.jpg", "AAAA");
     MediaRecord b = record("b.jpg", "BBBB");
     MediaRecord c = record("c.jpg", "CCCC");
+    faulty.other_volume = true;  // moves that copy, so that the cancel comes with a copy
     faulty.on_copy = [&](const QString& name) { cancel = cancel || name == "b.jpg"; };
     RunLog first = run(request({a, b, c}, "move"));
     faulty.on_copy = nullptr;

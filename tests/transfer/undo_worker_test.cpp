@@ -25,6 +25,10 @@ struct ScriptedTransfer : FileTransfer {
         real_file_transfer().copy_file(s, t, tmp, d);
     }
     void remove_file(const QString& p) override { real_file_transfer().remove_file(p); }
+    sys::FileIdentity identity(const QString& p) override { return real_file_transfer().identity(p); }
+    bool rename_within_volume(const QString& f, const QString& t) override {
+        return real_file_transfer().rename_within_volume(f, t);
+    }
     void move_file(const QString& f, const QString& t, const QString& tmp) override {
         if (before_move) before_move(f, t, tmp);
         real_file_transfer().move_file(f, t, tmp);

@@ -86,6 +86,10 @@ std::error_code remove_file(const std::filesystem::path& path) {
     return DeleteFileW(path.c_str()) ? std::error_code() : last_error();
 }
 
+bool is_cross_volume_error(const std::error_code& error) {
+    return error.category() == std::system_category() && error.value() == ERROR_NOT_SAME_DEVICE;
+}
+
 #else
 
 std::error_code flush_folder(const std::filesystem::path& folder) {
@@ -171,6 +175,8 @@ std::error_code rename_no_replace(const std::filesystem::path& from, const std::
 std::error_code remove_file(const std::filesystem::path& path) {
     return ::unlink(path.c_str()) == 0 ? std::error_code() : last_error();
 }
+
+bool is_cross_volume_error(const std::error_code& error) { return error == std::errc::cross_device_link; }
 
 #endif
 

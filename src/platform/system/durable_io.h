@@ -37,6 +37,10 @@ std::error_code replace_file(const std::filesystem::path& from, const std::files
 std::error_code rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to,
                                   bool write_through);
 
+/// True for the failure of a rename between two volumes, which only a
+/// copy can move across.
+bool is_cross_volume_error(const std::error_code& error);
+
 /// The whole content of a file that another thread may replace meanwhile.
 /// The file is open only while it is read, and on Windows opened to allow
 /// deleting and renaming, so the writer's replace waits at most that long.

@@ -1,5 +1,6 @@
 #include "platform/system/durable_io.h"
 #include "platform/system/file_copy.h"
+#include "platform/system/file_stat.h"
 #include "platform/system/native_file.h"
 
 #include <chrono>
@@ -66,6 +67,40 @@ TEST(SystemDurableIo, RenameNeverReplacesAnExistingFile) {
     EXPECT_FALSE(rename_no_replace(folder / "kopio.tmp", folder / "uusi.jpg", true));
     EXPECT_EQ(read_text(folder / "uusi.jpg"), "kopio");
     EXPECT_FALSE(std::filesystem::exists(folder / "kopio.tmp"));
+}
+
+// A move within one volume is a rename, and the moved file is known for the
+// same file by its identity: a copy, or a file changed after it was looked
+// at, is not.
+TEST(SystemDurableIo, ARenameKeepsTheFilesIdentityAndACopyDoesNot) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "kohde");
+    write_text(folder / "kuva.jpg", "kuvan tavut");
+    FileIdentity before;
+    ASSERT_FALSE(identify_file(folder / "kuva.jpg", before));
+    EXPECT_EQ(before.stat.size_bytes, 11);
+    FileIdentity target_folder;
+    ASSERT_FALSE(identify_file(folder / "kohde", target_folder));
+    EXPECT_EQ(target_folder.volume, before.volume);
+
+    ASSERT_FALSE(rename_no_replace(folder / "kuva.jpg", folder / "kohde" / "kuva.jpg", true));
+    FileIdentity after;
+    ASSERT_FALSE(identify_file(folder / "kohde" / "kuva.jpg", after));
+    EXPECT_EQ(after, before);
+
+    std::filesystem::path failed;
+    ASSERT_FALSE(copy_to_new_file(folder / "kohde" / "kuva.jpg", folder / "kopio.jpg", false, failed));
+    FileIdentity copy;
+    ASSERT_FALSE(identify_file(folder / "kopio.jpg", copy));
+    EXPECT_EQ(copy.stat, after.stat);  // times are copied
+    EXPECT_NE(copy.file_id, after.file_id);
+    EXPECT_NE(copy, after);
+
+    write_text(folder / "kohde" / "kuva.jpg", "toiset tavut");
+    FileIdentity changed;
+    ASSERT_FALSE(identify_file(folder / "kohde" / "kuva.jpg", changed));
+    EXPECT_NE(changed, before);
+    EXPECT_TRUE(identify_file(folder / "puuttuu.jpg", changed));
 }
 
 TEST(SystemDurableIo, AppendedLinesAreKeptOrDroppedAsAsked) {
