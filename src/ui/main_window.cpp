@@ -2,6 +2,7 @@
 
 #include "ui/main_window.h"
 
+#include <QLineEdit>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -70,7 +71,12 @@ PhotoSorterApp::PhotoSorterApp(WindowServices services, QWidget* parent)
     // the window's start.
     QTimer::singleShot(250, this, [this] {
         refresh_tool_buttons();
-        destination_edited();
+        // As an edit would, but without first disabling the buttons: they
+        // start disabled, and an operation that has already ended by now
+        // has set them from a newer look of its own.
+        refresh_folder_prompt();
+        ui_.open_destination->setEnabled(!busy_ && !ui_.destination->text().trimmed().isEmpty());
+        look_at_destination_in_background();
     });
     QTimer::singleShot(650, this, &PhotoSorterApp::offer_resume_if_available);
     tool_poll_timer_.setSingleShot(true);
