@@ -24,7 +24,7 @@
 
 #include "catalogue/image_integrity.h"
 #include "catalogue/media_discovery.h"
-#include "catalogue/scan_worker.h"
+#include "preview/scan_worker.h"
 
 namespace {
 

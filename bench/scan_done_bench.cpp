@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "catalogue/scan_summary.h"
-#include "catalogue/vocabulary.h"
+#include "preview/scan_summary.h"
 #include "ui/main_window.h"
 #include "ui/preview_table.h"
+#include "vocabulary/vocabulary.h"
 
 namespace {
 

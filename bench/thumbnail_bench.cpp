@@ -11,8 +11,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "catalogue/vocabulary.h"
 #include "ui/thumbnail.h"
+#include "vocabulary/vocabulary.h"
 
 namespace {
 

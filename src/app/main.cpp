@@ -9,9 +9,9 @@
 #include <cstdlib>
 
 #include "catalogue/image_support.h"
-#include "catalogue/vocabulary.h"
 #include "ui/background_work.h"
 #include "ui/main_window.h"
+#include "vocabulary/vocabulary.h"
 
 namespace {
 

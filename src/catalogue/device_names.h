@@ -8,7 +8,7 @@
 // Stateless functions; a DeviceAliases value is a plain value that each
 // scan gets its own copy of.
 
-#include "catalogue/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 #include <QString>
 #include <utility>

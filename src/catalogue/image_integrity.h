@@ -23,12 +23,6 @@
 
 namespace arkistomo {
 
-/// The issue of a record whose image header reads but whose data ends
-/// before its format says it does (a cut copy, a failing card). The file is
-/// still transferred: it is the best copy the user has.
-inline const QString ISSUE_DAMAGED_IMAGE =
-    QStringLiteral("Kuvatiedosto on vaurioitunut tai katkennut");
-
 /// True when the image's own structure says that data is missing: a JPEG
 /// whose scans have no end-of-image marker, a PNG whose last chunk is cut
 /// or that has no end chunk, a WebP shorter than its RIFF size, a TIFF

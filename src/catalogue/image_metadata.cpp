@@ -19,8 +19,8 @@
 #include "catalogue/capture_dates.h"
 #include "catalogue/image_support.h"
 #include "catalogue/jpeg_header.h"
-#include "catalogue/vocabulary.h"
 #include "common/casefold.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "catalogue/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 

@@ -6,8 +6,8 @@
 #include <QString>
 #include <optional>
 
-#include "catalogue/vocabulary.h"
 #include "common/local_datetime.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 

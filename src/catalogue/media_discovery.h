@@ -7,7 +7,7 @@
 // enumeration filter is a value that each walk is given, so two walks on
 // different threads never see each other's filter.
 
-#include "catalogue/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 #include <QSet>
 #include <QString>

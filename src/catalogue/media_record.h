@@ -5,8 +5,8 @@
 // Plain values. A record is written by the scan worker while it builds it
 // and, after the hand-over, only on the user-interface thread.
 
-#include "catalogue/vocabulary.h"
 #include "common/local_datetime.h"
+#include "vocabulary/vocabulary.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "cli/arguments.h"
 
-#include "settings/policies.h"
 #include "settings/settings_payload.h"
+#include "vocabulary/policies.h"
 
 #include <functional>
 #include <map>

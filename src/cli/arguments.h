@@ -2,7 +2,7 @@
 // Reading the command line: folders, policy keys and switches. Every option
 // mirrors a setting of the window.
 
-#include "catalogue/scan_worker.h"
+#include "preview/scan_worker.h"
 #include "settings/option_values.h"
 #include "settings/settings_file.h"
 

@@ -1,7 +1,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "platform/destination_checks.h"
-#include "transfer/json_values.h"
+#include "storage/json_values.h"
 #include "transfer/run_history.h"
 
 namespace arkistomo::cli {

@@ -5,7 +5,7 @@
 #include <QDir>
 
 #include "cli/console.h"
-#include "transfer/atomic_json.h"
+#include "storage/atomic_json.h"
 
 namespace arkistomo::cli {
 

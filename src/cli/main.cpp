@@ -1,10 +1,10 @@
 // Command-line front end: the same engine as the window, for scripts and
 // for trying a folder without the desktop.
 
-#include "catalogue/vocabulary.h"
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "vocabulary/vocabulary.h"
 
 #include <QCoreApplication>
 #include <QStringList>

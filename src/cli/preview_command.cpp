@@ -1,10 +1,10 @@
-#include "catalogue/scan_summary.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/json_output.h"
 #include "cli/scan_runner.h"
 #include "cli/terminal.h"
-#include "transfer/json_stream.h"
+#include "preview/scan_summary.h"
+#include "storage/json_stream.h"
 #include "transfer/record_json.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 // Running a scan from the command line with a progress bar and Ctrl+C.
 
-#include "catalogue/scan_worker.h"
 #include "cli/arguments.h"
+#include "preview/scan_worker.h"
 
 #include <memory>
 #include <optional>

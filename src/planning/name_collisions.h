@@ -6,7 +6,7 @@
 // Free functions without state; the identical-file cache is owned by the
 // caller for the length of one run and used from that run's thread only.
 
-#include "settings/policies.h"
+#include "vocabulary/policies.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,8 +7,8 @@
 // one uncertain folder instead of being guessed into a month. Stateless.
 
 #include "catalogue/media_record.h"
-#include "catalogue/vocabulary.h"
 #include "common/local_datetime.h"
+#include "vocabulary/vocabulary.h"
 
 #include <QString>
 #include <array>

@@ -6,9 +6,9 @@
 #include <QString>
 
 #include "catalogue/device_names.h"
-#include "catalogue/scan_events.h"
-#include "catalogue/scan_worker.h"
-#include "catalogue/vocabulary.h"
+#include "preview/scan_events.h"
+#include "preview/scan_worker.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 

@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "catalogue/vocabulary.h"
 #include "common/casefold.h"
 #include "common/os_error_text.h"
 #include "platform/durable_file.h"
 #include "platform/filesystem_path.h"
 #include "platform/system/user_folders.h"
-#include "transfer/atomic_json.h"
-#include "transfer/json_values.h"
+#include "storage/atomic_json.h"
+#include "storage/json_values.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 

@@ -1,7 +1,7 @@
 #include "settings/settings_payload.h"
 
-#include "settings/policies.h"
-#include "transfer/json_values.h"
+#include "storage/json_values.h"
+#include "vocabulary/policies.h"
 
 namespace arkistomo {
 

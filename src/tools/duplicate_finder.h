@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "catalogue/media_record.h"
-#include "catalogue/scan_events.h"
+#include "preview/scan_events.h"
 
 namespace arkistomo {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "catalogue/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 

@@ -3,10 +3,10 @@
 #include <QFileInfo>
 #include <optional>
 
-#include "catalogue/vocabulary.h"
 #include "common/error_text.h"
 #include "common/ordered_parallel_map.h"
 #include "tools/average_hash.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 

@@ -8,7 +8,7 @@
 
 namespace arkistomo {
 
-bool has_run_history(const QString& destination) { return !load_history(destination).empty(); }
+bool has_run_history(const QString& destination) { return history_has_entries(destination); }
 
 std::optional<nlohmann::ordered_json> resumable_state(const QString& destination) {
     try {
@@ -19,7 +19,7 @@ std::optional<nlohmann::ordered_json> resumable_state(const QString& destination
 }
 
 bool has_resumable_run(const QString& destination) {
-    return resumable_state(destination).has_value();
+    return resumable_remaining(destination).has_value();
 }
 
 // A file-system error while searching counts as no manifest.
@@ -32,10 +32,10 @@ bool has_undoable_move(const QString& destination) {
 }
 
 DestinationFindings look_at_destination(const QString& destination) {
-    const std::optional<nlohmann::ordered_json> state = resumable_state(destination);
-    DestinationFindings findings{has_run_history(destination), state.has_value(),
+    const std::optional<std::int64_t> remaining = resumable_remaining(destination);
+    DestinationFindings findings{has_run_history(destination), remaining.has_value(),
                                  has_undoable_move(destination),
-                                 state ? resume_offer_text(*state) : QString()};
+                                 remaining ? resume_offer_text(*remaining) : QString()};
     try {
         findings.in_use = destination_in_use(destination);
     } catch (...) {

@@ -3,8 +3,8 @@
 #include <QSysInfo>
 #include <algorithm>
 
-#include "catalogue/vocabulary.h"
 #include "transfer/error_masking.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 

@@ -3,10 +3,10 @@
 #include "common/error_text.h"
 #include "planning/file_hash.h"
 #include "platform/durable_file.h"
-#include "transfer/report_row.h"
-#include "transfer/json_values.h"
+#include "storage/json_values.h"
 #include "transfer/move_manifest.h"
 #include "transfer/record_json.h"
+#include "transfer/report_row.h"
 #include "transfer/run_outcomes.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "transfer/move_manifest.h"
 
-#include "catalogue/vocabulary.h"
 #include "common/local_datetime.h"
 #include "platform/durable_file.h"
-#include "transfer/atomic_json.h"
-#include "transfer/json_values.h"
+#include "storage/atomic_json.h"
+#include "storage/json_values.h"
 #include "transfer/run_reports.h"
+#include "vocabulary/vocabulary.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "catalogue/capture_dates.h"
-#include "transfer/json_values.h"
+#include "storage/json_values.h"
 
 namespace arkistomo {
 namespace {

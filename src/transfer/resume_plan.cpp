@@ -1,11 +1,11 @@
 #include "transfer/resume_plan.h"
 
 #include "catalogue/formatting.h"
-#include "settings/policies.h"
-#include "transfer/json_values.h"
+#include "storage/json_values.h"
 #include "transfer/record_json.h"
 #include "transfer/run_state.h"
 #include "transfer/stored_state_check.h"
+#include "vocabulary/policies.h"
 
 #include <algorithm>
 
@@ -70,9 +70,11 @@ SortRequest resume_request(const ResumePlan& plan, const QString& destination) {
     return request;
 }
 
-QString resume_offer_text(const nlohmann::ordered_json& state) {
+QString resume_offer_text(const nlohmann::ordered_json& state) { return resume_offer_text(remaining(state)); }
+
+QString resume_offer_text(std::int64_t remaining) {
     return QStringLiteral("Keskeytynyt ajo löytyi: %1 tiedostoa voidaan jatkaa turvallisesti.")
-        .arg(format_number(remaining(state)));
+        .arg(format_number(remaining));
 }
 
 bool resume_source_differs(const ResumePlan& plan, const QString& current_source) {

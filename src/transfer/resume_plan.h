@@ -33,6 +33,8 @@ SortRequest resume_request(const ResumePlan& plan, const QString& destination);
 
 /// The start-up status line that offers a stored run.
 QString resume_offer_text(const nlohmann::ordered_json& state);
+/// The same line for a number of records left.
+QString resume_offer_text(std::int64_t remaining);
 
 /// True when the stored source folder is given and differs from the window's.
 bool resume_source_differs(const ResumePlan& plan, const QString& current_source);

@@ -1,11 +1,12 @@
 #include "transfer/run_history.h"
 
 #include "catalogue/formatting.h"
-#include "catalogue/vocabulary.h"
 #include "common/local_datetime.h"
 #include "platform/durable_file.h"
-#include "transfer/atomic_json.h"
+#include "storage/atomic_json.h"
+#include "storage/json_skim.h"
 #include "transfer/run_reports.h"
+#include "vocabulary/vocabulary.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,37 @@ std::vector<nlohmann::ordered_json> load_history(const QString& destination) {
         entries.clear();
     }
     return entries;
+}
+
+namespace {
+
+// Stops at the first object in the document's list: that is an entry.
+class FirstEntrySkimmer : public JsonSkimmer {
+public:
+    bool found = false;
+
+protected:
+    bool element(std::size_t depth, Kind kind) override {
+        if (depth == 0) return kind == Kind::array;
+        found = depth == 1 && kind == Kind::object;
+        return !found;
+    }
+    bool top_member(const std::string&, const nlohmann::ordered_json&) override { return true; }
+};
+
+}  // namespace
+
+bool history_has_entries(const QString& destination) {
+    try {
+        const std::optional<QByteArray> bytes =
+            read_file_shared(QDir(destination).filePath(REPORTS_FOLDER + QLatin1Char('/') + HISTORY_FILE_NAME));
+        if (!bytes) return false;
+        FirstEntrySkimmer history;
+        skim_json(*bytes, history);
+        return history.found;
+    } catch (...) {
+        return false;
+    }
 }
 
 void write_history(const QString& destination, const std::vector<nlohmann::ordered_json>& entries) {

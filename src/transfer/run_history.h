@@ -19,6 +19,10 @@ QString history_path(const QString& destination);
 /// missing or broken file. Creates nothing. Never throws.
 std::vector<nlohmann::ordered_json> load_history(const QString& destination);
 
+/// Whether the stored history holds an entry, read only as far as its
+/// first entry. Creates nothing. Never throws.
+bool history_has_entries(const QString& destination);
+
 /// Writes the first hundred entries. Throws on failure.
 void write_history(const QString& destination, const std::vector<nlohmann::ordered_json>& entries);
 

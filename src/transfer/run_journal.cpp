@@ -2,9 +2,9 @@
 
 #include "platform/durable_file.h"
 #include "platform/filesystem_path.h"
-#include "transfer/json_values.h"
-#include "catalogue/vocabulary.h"
+#include "storage/json_values.h"
 #include "transfer/run_reports.h"
+#include "vocabulary/vocabulary.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <thread>
 
-#include "catalogue/vocabulary.h"
 #include "platform/filesystem_path.h"
 #include "platform/os_error.h"
 #include "transfer/run_reports.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 namespace {

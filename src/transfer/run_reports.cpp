@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "catalogue/vocabulary.h"
 #include "platform/filesystem_path.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 namespace {

@@ -3,7 +3,7 @@
 #include "catalogue/formatting.h"
 #include "planning/target_layout.h"
 #include "platform/destination_checks.h"
-#include "settings/policies.h"
+#include "vocabulary/policies.h"
 
 #include <QDir>
 

@@ -1,15 +1,17 @@
 #include "transfer/run_state.h"
 
+#include <algorithm>
 #include <exception>
 
-#include "catalogue/vocabulary.h"
 #include "platform/durable_file.h"
 #include "platform/filesystem_path.h"
-#include "transfer/atomic_json.h"
-#include "transfer/json_values.h"
+#include "storage/atomic_json.h"
+#include "storage/json_skim.h"
+#include "storage/json_values.h"
 #include "transfer/record_json.h"
 #include "transfer/run_journal.h"
 #include "transfer/run_reports.h"
+#include "vocabulary/vocabulary.h"
 
 #include <QFileInfo>
 
@@ -122,6 +124,56 @@ std::optional<std::int64_t> stored_next_index(const json& state) {
     return index;
 }
 
+namespace {
+
+// The journal of a stored run that can still be resumed: its status says
+// it did not end, its "next_index" is valid and, after what the journal
+// adds, records are left or rows still lack a report.
+std::optional<JournalContents> resumable_journal(const json& header, std::int64_t records,
+                                                 const QString& folder) {
+    const auto status = header.find("status");
+    if (status == header.end() || !resumable_status(*status)) return std::nullopt;
+    const std::optional<std::int64_t> stored = stored_next_index(header);
+    if (!stored) return std::nullopt;
+    JournalContents journal = read_journal(join_native(folder, RUN_JOURNAL_FILE_NAME));
+    journal.keep_indices_below(records);
+    const std::int64_t next = std::max(*stored, journal.next_index().value_or(0));
+    if (next >= records && journal.unreported().empty()) return std::nullopt;
+    return journal;
+}
+
+// The state's "status" and "next_index" as stored, and how many records it
+// lists. A member that holds a list or an object is kept as one, so that
+// the checks refuse it as they refuse it in the whole document.
+class StateSkimmer : public JsonSkimmer {
+public:
+    json header = json::object();
+    bool is_object = false;
+    bool records_listed = false;
+    std::int64_t records = 0;
+
+protected:
+    bool element(std::size_t depth, Kind kind) override {
+        if (depth == 0) is_object = kind == Kind::object;
+        if (depth == 1 && kind != Kind::scalar) keep_container(kind);
+        if (depth == 1 && top_key() == "records") records_listed = kind == Kind::array;
+        if (depth == 2 && records_listed && top_key() == "records") ++records;
+        return is_object;
+    }
+    bool top_member(const std::string& name, const json& value) override {
+        if (name == "status" || name == "next_index") header[name] = value;
+        return true;
+    }
+
+private:
+    void keep_container(Kind kind) {
+        if (top_key() == "status" || top_key() == "next_index")
+            header[top_key()] = kind == Kind::array ? json::array() : json::object();
+    }
+};
+
+}  // namespace
+
 std::optional<json> load_resume_state(const QString& destination) {
     try {
         // Only reads: the button refresh asks about every destination the
@@ -129,20 +181,32 @@ std::optional<json> load_resume_state(const QString& destination) {
         const QString folder = join_native(destination, REPORTS_FOLDER);
         std::optional<json> state = read_json_file(join_native(folder, RUN_STATE_FILE_NAME));
         if (!state || !state->is_object()) return std::nullopt;
-        auto status = state->find("status");
-        if (status == state->end() || !resumable_status(*status)) return std::nullopt;
         auto records = state->find("records");
         if (records == state->end() || !records->is_array()) return std::nullopt;
-        if (!stored_next_index(*state)) return std::nullopt;
-        JournalContents journal = read_journal(join_native(folder, RUN_JOURNAL_FILE_NAME));
-        journal.keep_indices_below(static_cast<std::int64_t>(records->size()));
-        merge_journal(*state, journal);
-        const std::int64_t next = stored_next_index(*state).value_or(0);
-        if (next >= static_cast<std::int64_t>(state->at("records").size()) && journal.unreported().empty())
-            return std::nullopt;
+        const std::optional<JournalContents> journal =
+            resumable_journal(*state, static_cast<std::int64_t>(records->size()), folder);
+        if (!journal) return std::nullopt;
+        merge_journal(*state, *journal);
         return state;
     } catch (const std::exception&) {
         // Out of memory on a huge file: nothing to resume either.
+        return std::nullopt;
+    }
+}
+
+std::optional<std::int64_t> resumable_remaining(const QString& destination) {
+    try {
+        const QString folder = join_native(destination, REPORTS_FOLDER);
+        const std::optional<QByteArray> bytes = read_file_shared(join_native(folder, RUN_STATE_FILE_NAME));
+        if (!bytes) return std::nullopt;
+        StateSkimmer state;
+        if (!skim_json(*bytes, state) || !state.is_object || !state.records_listed) return std::nullopt;
+        const std::optional<JournalContents> journal = resumable_journal(state.header, state.records, folder);
+        if (!journal) return std::nullopt;
+        const std::int64_t next =
+            std::max(stored_next_index(state.header).value_or(0), journal->next_index().value_or(0));
+        return std::max<std::int64_t>(0, state.records - next);
+    } catch (const std::exception&) {
         return std::nullopt;
     }
 }

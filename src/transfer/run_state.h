@@ -75,4 +75,9 @@ void set_updated_at(nlohmann::ordered_json& state, const std::string& when);
 /// a destination that the user is still typing) and never throws.
 std::optional<nlohmann::ordered_json> load_resume_state(const QString& destination);
 
+/// The same test without building the state's tree (a state holds every
+/// record of the run): the number of records left when the stored run can
+/// be resumed, none when it cannot. Never throws.
+std::optional<std::int64_t> resumable_remaining(const QString& destination);
+
 }  // namespace arkistomo

@@ -1,7 +1,7 @@
 #pragma once
 // The counters and outputs of one sort run, and the events the run posts.
 
-#include "catalogue/scan_events.h"
+#include "preview/scan_events.h"
 #include "transfer/run_lock.h"
 
 #include <QString>

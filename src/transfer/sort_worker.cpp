@@ -1,15 +1,14 @@
 #include "transfer/sort_worker.h"
 
 #include "catalogue/formatting.h"
-#include "catalogue/vocabulary.h"
 #include "common/error_text.h"
 #include "planning/file_hash.h"
 #include "planning/name_collisions.h"
 #include "planning/target_layout.h"
 #include "platform/destination_checks.h"
-#include "platform/os_error.h"
 #include "platform/durable_file.h"
 #include "platform/file_times.h"
+#include "platform/os_error.h"
 #include "transfer/error_masking.h"
 #include "transfer/interrupted_moves.h"
 #include "transfer/move_manifest.h"
@@ -21,6 +20,7 @@
 #include "transfer/stored_state_check.h"
 #include "transfer/undo_worker.h"
 #include "transfer/verification.h"
+#include "vocabulary/vocabulary.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,6 +132,9 @@ public:
                 return;
             }
             run_steps();
+            // Let go first: whoever hears that the run ended may look at
+            // the destination at once, and must not find it still in use.
+            lock_.reset();
             post_(SortDone{result_});
         } catch (const std::exception& error) {
             fail(error_text_naming_file(error));
@@ -658,6 +661,7 @@ private:
                 // The run has failed already; the journal still tells what was done.
             }
         }
+        lock_.reset();
         post_(WorkerError{QStringLiteral("Järjestely epäonnistui: ") + error});
     }
 

@@ -1,9 +1,9 @@
 #include "transfer/stored_state_check.h"
 
-#include "catalogue/vocabulary.h"
-#include "settings/policies.h"
-#include "transfer/json_values.h"
+#include "storage/json_values.h"
 #include "transfer/record_json.h"
+#include "vocabulary/policies.h"
+#include "vocabulary/vocabulary.h"
 
 #include <QDir>
 

@@ -1,16 +1,16 @@
 #include "transfer/undo_worker.h"
 
 #include "catalogue/formatting.h"
-#include "catalogue/vocabulary.h"
 #include "common/error_text.h"
 #include "common/local_datetime.h"
 #include "planning/file_hash.h"
-#include "transfer/atomic_json.h"
-#include "transfer/json_values.h"
+#include "storage/atomic_json.h"
+#include "storage/json_values.h"
 #include "transfer/move_manifest.h"
 #include "transfer/report_row.h"
 #include "transfer/run_journal.h"
 #include "transfer/run_reports.h"
+#include "vocabulary/vocabulary.h"
 
 #include <QDir>
 #include <QFile>
@@ -255,7 +255,7 @@ void undo_worker(const QString& destination, const QString& manifest_path, nlohm
                  const std::vector<std::size_t>& pending, const std::atomic<bool>& cancel,
                  const UndoEventSink& post, FileTransfer& files) {
     try {
-        const std::optional<FileLock> lock = lock_destination(destination);
+        std::optional<FileLock> lock = lock_destination(destination);
         if (!lock) {
             post(RunRefused{destination_busy_message(destination)});
             return;
@@ -278,6 +278,9 @@ void undo_worker(const QString& destination, const QString& manifest_path, nlohm
         const ReportPaths report = report_paths(destination, QStringLiteral("kumous"));
         write_csv_report(report.csv, undo.rows());
         undo.done().report_path = report.csv;
+        // Let go first: the window looks at the destination when it hears
+        // that the undo ended.
+        lock.reset();
         post(std::move(undo.done()));
     } catch (const std::exception& error) {
         post(WorkerError{QStringLiteral("Siirron kumous epäonnistui: ") + error_text_naming_file(error)});

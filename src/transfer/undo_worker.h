@@ -3,7 +3,7 @@
 // manifest. Never overwrites anything and refuses files that changed
 // after the move.
 
-#include "catalogue/scan_events.h"
+#include "preview/scan_events.h"
 #include "transfer/file_transfer.h"
 #include "transfer/run_lock.h"
 

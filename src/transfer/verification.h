@@ -3,7 +3,7 @@
 // in move mode the original is deleted only after it has passed.
 
 #include "platform/system/file_stat.h"
-#include "settings/policies.h"
+#include "vocabulary/policies.h"
 
 #include <QString>
 

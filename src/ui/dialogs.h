@@ -8,8 +8,8 @@
 #include <QString>
 #include <optional>
 
-#include "catalogue/vocabulary.h"
 #include "planning/folder_validation.h"
+#include "vocabulary/vocabulary.h"
 
 class QWidget;
 

@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "transfer/json_values.h"
+#include "storage/json_values.h"
 #include "transfer/move_manifest.h"
 #include "ui/dialogs.h"
 #include "ui/styles.h"

@@ -11,13 +11,13 @@
 #include <QScreen>
 #include <QPushButton>
 
-#include "catalogue/vocabulary.h"
 #include "platform/destination_checks.h"
 #include "platform/resources.h"
 #include "ui/desktop_open.h"
 #include "ui/preview_table.h"
 #include "ui/styles.h"
 #include "ui/window_geometry.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 

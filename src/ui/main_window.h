@@ -21,18 +21,18 @@
 #include "catalogue/device_names.h"
 #include "catalogue/media_record.h"
 #include "catalogue/record_corrections.h"
-#include "catalogue/scan_worker.h"
-#include "ui/dialogs.h"
-#include "ui/device_alias_editor.h"
-#include "ui/help_window.h"
-#include "ui/history_window.h"
-#include "ui/target_tree_window.h"
-#include "ui/test_run_dialog.h"
-#include "ui/main_window_widgets.h"
+#include "preview/scan_worker.h"
 #include "settings/option_values.h"
 #include "settings/settings_file.h"
 #include "transfer/destination_findings.h"
 #include "transfer/sort_worker.h"
+#include "ui/device_alias_editor.h"
+#include "ui/dialogs.h"
+#include "ui/help_window.h"
+#include "ui/history_window.h"
+#include "ui/main_window_widgets.h"
+#include "ui/target_tree_window.h"
+#include "ui/test_run_dialog.h"
 #include "ui/worker_events.h"
 
 class QDialog;
@@ -176,6 +176,8 @@ public:
     // State read by tests and by the windows of the review tools.
     const MainWindowWidgets& widgets() const { return ui_; }
     bool busy() const { return busy_; }
+    /// A look at the destination has been started and its answer not yet handled.
+    bool destination_look_pending() const { return looks_in_flight_ > 0; }
     const QString& active_operation() const { return active_operation_; }
     int workflow_step() const { return workflow_step_; }
     bool advanced_visible() const { return advanced_visible_; }
@@ -247,7 +249,7 @@ private:
     void bind_destination_buttons();
     void destination_edited();
     void refresh_folder_prompt();
-    void look_at_destination_in_background(bool offer_resume = false);
+    void look_at_destination_in_background(bool offer_resume = false, bool tell_in_use = true);
     void handle_tool_event(const DestinationLooked& event);
     void apply_destination_findings(const DestinationFindings& findings);
     /// Says so at once when another run holds the destination; true then.
@@ -327,6 +329,8 @@ private:
     /// Counts the looks at the destination and the direct checks; only the
     /// answer to the latest look is taken.
     std::uint64_t destination_looks_ = 0;
+    int looks_in_flight_ = 0;
+    bool operation_started_ = false;  ///< since the window opened
 
     // The preview.
     RecordList records_;

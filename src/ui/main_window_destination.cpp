@@ -63,26 +63,29 @@ void PhotoSorterApp::destination_edited() {
     destination_look_timer_.start(LOOK_AFTER_TYPING_MS);
 }
 
-void PhotoSorterApp::look_at_destination_in_background(bool offer_resume) {
+void PhotoSorterApp::look_at_destination_in_background(bool offer_resume, bool tell_in_use) {
     const QString destination = expand_home(ui_.destination->text().trimmed());
     // An operation refreshes the buttons itself when it ends.
     if (busy_ || destination.isEmpty()) return;
     const std::uint64_t look = ++destination_looks_;
-    start_background_work(
-        [look, offer_resume, destination, find = look_at_destination_, post = tool_events_] {
-            post->post(DestinationLooked{look, offer_resume, find(destination)});
-        });
+    ++looks_in_flight_;
+    start_background_work([look, offer_resume, tell_in_use, destination, find = look_at_destination_,
+                           post = tool_events_] {
+        post->post(DestinationLooked{look, offer_resume, tell_in_use, find(destination)});
+    });
 }
 
 void PhotoSorterApp::handle_tool_event(const DestinationLooked& event) {
+    --looks_in_flight_;
     if (event.look != destination_looks_ || busy_) return;
     apply_destination_findings(event.findings);
     // A run going on in another program writes a run state that looks
     // interrupted; it is not ours to offer.
-    if (event.findings.in_use)
-        set_status(DESTINATION_IN_USE_STATUS);
-    else if (event.offer_resume && !event.findings.resume_offer.isEmpty())
+    if (event.findings.in_use) {
+        if (event.tell_in_use) set_status(DESTINATION_IN_USE_STATUS);
+    } else if (event.offer_resume && !event.findings.resume_offer.isEmpty()) {
         set_status(event.findings.resume_offer);
+    }
 }
 
 bool PhotoSorterApp::refuse_destination_in_use(const QString& destination) {

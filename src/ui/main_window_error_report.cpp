@@ -8,11 +8,11 @@
 #include <QSaveFile>
 
 #include "catalogue/video_probe.h"
-#include "catalogue/vocabulary.h"
 #include "platform/destination_checks.h"
 #include "transfer/error_report.h"
 #include "transfer/run_reports.h"
 #include "ui/main_window.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 

@@ -7,8 +7,8 @@
 
 #include "catalogue/formatting.h"
 #include "catalogue/nothing_found.h"
-#include "catalogue/scan_summary.h"
 #include "platform/destination_checks.h"
+#include "preview/scan_summary.h"
 #include "ui/main_window.h"
 #include "ui/preview_table.h"
 

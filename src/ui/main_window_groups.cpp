@@ -12,13 +12,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "catalogue/vocabulary.h"
-#include "settings/policies.h"
 #include "ui/flat_combo_box.h"
 #include "ui/flow_layout.h"
 #include "ui/main_window.h"
 #include "ui/styles.h"
 #include "ui/widget_factory.h"
+#include "vocabulary/policies.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 

@@ -8,9 +8,9 @@
 #include <QUrl>
 #include <array>
 
-#include "catalogue/vocabulary.h"
 #include "ui/help_window.h"
 #include "ui/main_window.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 

@@ -19,14 +19,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "catalogue/vocabulary.h"
 #include "ui/main_window.h"
 #include "ui/page_scroll_area.h"
 #include "ui/preview_table.h"
 #include "ui/styles.h"
 #include "ui/thumbnail_label.h"
-#include "ui/wrapping_column.h"
 #include "ui/widget_factory.h"
+#include "ui/wrapping_column.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "settings/policies.h"
 #include "ui/main_window.h"
+#include "vocabulary/policies.h"
 
 namespace arkistomo {
 

@@ -11,15 +11,15 @@
 
 #include "catalogue/formatting.h"
 #include "catalogue/image_integrity.h"
-#include "catalogue/scan_summary.h"
 #include "planning/target_layout.h"
 #include "platform/destination_checks.h"
+#include "preview/scan_summary.h"
 #include "ui/desktop_open.h"
 #include "ui/main_window.h"
-#include "ui/thumbnail_label.h"
 #include "ui/preview_table.h"
 #include "ui/styles.h"
 #include "ui/thumbnail.h"
+#include "ui/thumbnail_label.h"
 
 namespace arkistomo {
 

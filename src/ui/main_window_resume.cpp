@@ -14,8 +14,11 @@ namespace arkistomo {
 // At start-up the saved destination may be a share that has gone away, so
 // the state is read off the window's thread; the offer appears with the
 // buttons when the answer comes.
+// An operation started before the offer is due has looked at the
+// destination itself; an offer arriving after it would cover its result.
 void PhotoSorterApp::offer_resume_if_available() {
     refresh_tool_buttons();
+    if (operation_started_) return;
     look_at_destination_in_background(true);
 }
 

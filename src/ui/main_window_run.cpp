@@ -6,12 +6,12 @@
 #include <QPushButton>
 
 #include "platform/destination_checks.h"
-#include "settings/policies.h"
 #include "transfer/run_history.h"
 #include "transfer/run_start_checks.h"
 #include "transfer/run_texts.h"
 #include "ui/background_work.h"
 #include "ui/main_window.h"
+#include "vocabulary/policies.h"
 
 namespace arkistomo {
 

@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "catalogue/vocabulary.h"
 #include "common/flag_scope.h"
 #include "platform/destination_checks.h"
 #include "ui/background_work.h"
 #include "ui/main_window.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 

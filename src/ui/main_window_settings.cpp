@@ -10,9 +10,9 @@
 #include <QSignalBlocker>
 
 #include "common/flag_scope.h"
-#include "settings/policies.h"
 #include "settings/settings_payload.h"
 #include "ui/main_window.h"
+#include "vocabulary/policies.h"
 
 namespace arkistomo {
 

@@ -15,10 +15,10 @@
 #include <cmath>
 
 #include "platform/destination_checks.h"
-#include "settings/policies.h"
 #include "ui/main_window.h"
 #include "ui/styles.h"
 #include "ui/thumbnail_label.h"
+#include "vocabulary/policies.h"
 
 namespace arkistomo {
 
@@ -73,6 +73,7 @@ bool PhotoSorterApp::has_selection() const {
 
 void PhotoSorterApp::set_busy(bool busy, const QString& operation) {
     busy_ = busy;
+    operation_started_ = operation_started_ || busy;
     active_operation_ = busy ? operation : QString();
     for (QWidget* widget : config_widgets_)
         if (widget) widget->setEnabled(!busy);
@@ -91,29 +92,30 @@ void PhotoSorterApp::set_busy(bool busy, const QString& operation) {
     ui_.open_source->setEnabled(idle && has_selection());
     ui_.open_target->setEnabled(idle && has_selection());
 
-    if (busy) {
+    if (busy)
         ui_.undo->setEnabled(false);
-    } else {
-        update_undo_button();
+    else
         refresh_profile_combo();
-    }
     update_health_status();
     refresh_action_buttons();
     emit busy_changed(busy);
 }
 
-// Checked directly, here on the window's thread: these follow the window's
-// own operations, which have just used the destination. A direct check
-// outdates any look under way.
+// When an operation starts, the history, resume and undo buttons go off
+// and any look under way is outdated; when it ends, they follow a new look
+// at the destination, off the window's thread as for a typed folder: the
+// operation may have left the destination on a share that no longer
+// answers.
 void PhotoSorterApp::refresh_action_buttons() {
     refresh_tool_buttons();
+    if (!busy_ && !ui_.destination->text().trimmed().isEmpty()) {
+        look_at_destination_in_background(/*offer_resume=*/false, /*tell_in_use=*/false);
+        return;
+    }
     ++destination_looks_;
-    const bool idle = !busy_;
-    const QString destination = expand_home(ui_.destination->text().trimmed());
-    const bool history_ok = !destination.isEmpty() && has_run_history(destination);
-    const bool resume_ok = !destination.isEmpty() && has_resumable_run(destination);
-    ui_.history->setEnabled(idle && history_ok);
-    ui_.resume->setEnabled(idle && resume_ok);
+    ui_.history->setEnabled(false);
+    ui_.resume->setEnabled(false);
+    ui_.undo->setEnabled(false);
 }
 
 void PhotoSorterApp::refresh_tool_buttons() {

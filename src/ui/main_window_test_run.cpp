@@ -6,9 +6,9 @@
 
 #include "catalogue/formatting.h"
 #include "platform/destination_checks.h"
-#include "settings/policies.h"
 #include "ui/main_window.h"
 #include "ui/test_run_dialog.h"
+#include "vocabulary/policies.h"
 
 namespace arkistomo {
 

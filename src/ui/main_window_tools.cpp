@@ -11,13 +11,13 @@
 
 #include "catalogue/formatting.h"
 #include "platform/destination_checks.h"
-#include "settings/policies.h"
 #include "tools/tool_texts.h"
 #include "ui/background_work.h"
 #include "ui/conflict_window.h"
 #include "ui/duplicate_window.h"
 #include "ui/main_window.h"
 #include "ui/similar_window.h"
+#include "vocabulary/policies.h"
 
 namespace arkistomo {
 

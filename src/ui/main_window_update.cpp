@@ -4,10 +4,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "catalogue/vocabulary.h"
-#include "transfer/json_values.h"
+#include "storage/json_values.h"
 #include "ui/background_work.h"
 #include "ui/main_window.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 
@@ -28,7 +28,7 @@ void PhotoSorterApp::check_for_updates() {
 
 void PhotoSorterApp::handle_tool_event(const UpdateDone& event) {
     update_check_running_ = false;
-    refresh_action_buttons();
+    refresh_tool_buttons();
     if (!event.error.isEmpty()) {
         set_status(QStringLiteral("Päivitystietoja ei saatu."));
         dialogs_->information(QStringLiteral("Päivitystietoja ei voitu hakea. Tarkista "

@@ -13,8 +13,8 @@
 
 #include "catalogue/formatting.h"
 #include "catalogue/image_integrity.h"
-#include "catalogue/vocabulary.h"
 #include "ui/column_fitting.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 

@@ -4,7 +4,7 @@
 
 #include "catalogue/heif_image.h"
 #include "catalogue/image_support.h"
-#include "catalogue/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 

@@ -7,8 +7,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "catalogue/vocabulary.h"
 #include "transfer/error_masking.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 

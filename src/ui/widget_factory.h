@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "settings/policies.h"
+#include "vocabulary/policies.h"
 
 class QCheckBox;
 class QComboBox;

@@ -19,7 +19,7 @@
 #include <utility>
 #include <variant>
 
-#include "catalogue/scan_events.h"
+#include "preview/scan_events.h"
 #include "tools/conflict_check.h"
 #include "tools/duplicate_finder.h"
 #include "tools/similar_images.h"
@@ -42,6 +42,9 @@ using WorkerEvent =
 struct DestinationLooked {
     std::uint64_t look = 0;
     bool offer_resume = false;
+    /// Whether a destination in use is told in the status line; a look
+    /// after the window's own operation leaves that operation's text.
+    bool tell_in_use = true;
     DestinationFindings findings;
 };
 

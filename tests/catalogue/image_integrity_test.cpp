@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "catalogue/image_metadata.h"
-#include "catalogue/vocabulary.h"
 #include "support/fixtures.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "catalogue/image_support.h"
-#include "catalogue/vocabulary.h"
 #include "support/fixtures.h"
+#include "vocabulary/vocabulary.h"
 
 #ifndef Q_OS_WIN
 #include <unistd.h>

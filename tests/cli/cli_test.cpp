@@ -1,8 +1,8 @@
 // The command-line front end run as a separate process, as a user runs it.
 
-#include "catalogue/vocabulary.h"
 #include "support/fixtures.h"
 #include "transfer/run_lock.h"
+#include "vocabulary/vocabulary.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 namespace {

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "settings/settings_payload.h"
+#include "storage/atomic_json.h"
 #include "support/fixtures.h"
 #include "support/unprivileged.h"
-#include "settings/settings_payload.h"
-#include "transfer/atomic_json.h"
 
 namespace arkistomo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "transfer/atomic_json.h"
+#include "storage/atomic_json.h"
 
 namespace arkistomo {
 namespace {

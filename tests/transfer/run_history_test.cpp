@@ -30,7 +30,14 @@ TEST(RunHistory, BrokenFilesGiveAnEmptyHistory) {
     for (const char* content : {"{\"a\": 1}", "[1, 2", "\xff\xfe", "[1, \"x\"]"}) {
         test::write_file(history_path(tmp.path()), content);
         EXPECT_TRUE(load_history(tmp.path()).empty()) << content;
+        EXPECT_FALSE(history_has_entries(tmp.path())) << content;
     }
+    for (const char* content : {"[{\"mode\": \"move\"}]", "[1, {}]", " [\n{}, {}]"}) {
+        test::write_file(history_path(tmp.path()), content);
+        EXPECT_EQ(load_history(tmp.path()).empty(), false) << content;
+        EXPECT_TRUE(history_has_entries(tmp.path())) << content;
+    }
+    EXPECT_FALSE(history_has_entries(tmp.file("ei/ole")));
 }
 
 TEST(SortResultMessage, CancelledTestRunWithFailuresIsAWarningInTheRightOrder) {

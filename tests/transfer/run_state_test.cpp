@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "storage/atomic_json.h"
 #include "support/fixtures.h"
-#include "transfer/atomic_json.h"
 #include "transfer/record_json.h"
 #include "transfer/run_journal.h"
 
@@ -77,6 +77,7 @@ TEST(LoadResumeState, JudgesStatusRecordsAndNextIndex) {
         TempFolder dir;
         test::write_file(dir.file("Arkistomo_raportit/kesken_oleva_ajo.json"), c.content);
         EXPECT_EQ(load_resume_state(dir.path()).has_value(), c.resumable) << c.label;
+        EXPECT_EQ(resumable_remaining(dir.path()).has_value(), c.resumable) << c.label << " (skimmed)";
     }
 }
 
@@ -123,6 +124,7 @@ TEST(LoadResumeState, BringsNextIndexAndUpdatedAtUpFromTheJournal) {
     std::optional<json> loaded = load_resume_state(dir.path());
     ASSERT_TRUE(loaded);
     EXPECT_EQ((*loaded)["next_index"], 2);
+    EXPECT_EQ(resumable_remaining(dir.path()), 2);
     EXPECT_EQ((*loaded)["updated_at"], "2026-12-16T18:01:00");
     // Where a run would have put it: right after "next_index".
     std::vector<std::string> keys;
@@ -146,8 +148,10 @@ TEST(LoadResumeState, AllHandledButUnreportedStaysResumable) {
     std::optional<json> loaded = load_resume_state(dir.path());
     ASSERT_TRUE(loaded);
     EXPECT_EQ((*loaded)["next_index"], 1);
+    EXPECT_EQ(resumable_remaining(dir.path()), 0);
     JournalWriter(path, AppendFile::Start::keep).reported(true);
     EXPECT_FALSE(load_resume_state(dir.path()));
+    EXPECT_FALSE(resumable_remaining(dir.path()));
 }
 
 TEST(RunStateDocument, WritesExactlyWhatTheWholeStateWouldGive) {

@@ -1,7 +1,7 @@
 #include "transfer/stored_state_check.h"
 
+#include "storage/atomic_json.h"
 #include "support/fixtures.h"
-#include "transfer/atomic_json.h"
 #include "transfer/record_json.h"
 #include "transfer/resume_plan.h"
 #include "transfer/run_state.h"

@@ -1,6 +1,6 @@
 #include "planning/file_hash.h"
+#include "storage/atomic_json.h"
 #include "support/fixtures.h"
-#include "transfer/atomic_json.h"
 #include "transfer/move_manifest.h"
 #include "transfer/undo_worker.h"
 

@@ -18,10 +18,10 @@
 #include "catalogue/formatting.h"
 #include "catalogue/image_integrity.h"
 #include "planning/target_layout.h"
-#include "settings/policies.h"
 #include "ui/date_editor_window.h"
 #include "ui/preview_table.h"
 #include "ui/problems_window.h"
+#include "vocabulary/policies.h"
 #include "window_harness.h"
 
 namespace arkistomo {

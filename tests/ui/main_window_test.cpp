@@ -25,13 +25,13 @@
 #include <functional>
 
 #include "catalogue/formatting.h"
-#include "catalogue/scan_summary.h"
-#include "settings/policies.h"
+#include "preview/scan_summary.h"
 #include "transfer/move_manifest.h"
 #include "ui/column_fitting.h"
 #include "ui/preview_table.h"
 #include "ui/styles.h"
 #include "ui/thumbnail_label.h"
+#include "vocabulary/policies.h"
 #include "window_harness.h"
 
 namespace arkistomo {

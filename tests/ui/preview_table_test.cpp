@@ -10,7 +10,7 @@
 
 #include "catalogue/formatting.h"
 #include "catalogue/image_integrity.h"
-#include "catalogue/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 namespace {

@@ -11,11 +11,11 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-#include "settings/policies.h"
 #include "transfer/run_history.h"
 #include "ui/device_alias_editor.h"
 #include "ui/target_tree_window.h"
 #include "ui/test_run_dialog.h"
+#include "vocabulary/policies.h"
 #include "window_harness.h"
 
 namespace arkistomo {

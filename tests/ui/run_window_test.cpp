@@ -14,7 +14,7 @@
 #include <QTreeWidget>
 #include <nlohmann/json.hpp>
 
-#include "transfer/atomic_json.h"
+#include "storage/atomic_json.h"
 #include "transfer/move_manifest.h"
 #include "transfer/run_history.h"
 #include "transfer/run_lock.h"

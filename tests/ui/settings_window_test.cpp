@@ -16,8 +16,8 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "settings/policies.h"
 #include "settings/settings_payload.h"
+#include "vocabulary/policies.h"
 #include "window_harness.h"
 
 namespace arkistomo {

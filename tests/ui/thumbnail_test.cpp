@@ -5,8 +5,8 @@
 #include <QImageReader>
 
 #include "catalogue/image_support.h"
-#include "catalogue/vocabulary.h"
 #include "support/fixtures.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 namespace {

@@ -22,8 +22,8 @@
 #include <QTreeWidget>
 
 #include "catalogue/formatting.h"
-#include "settings/policies.h"
 #include "ui/styles.h"
+#include "vocabulary/policies.h"
 #include "window_harness.h"
 
 namespace arkistomo {

@@ -106,7 +106,8 @@ void WindowHarness::fill_folders() {
 }
 
 bool WindowHarness::wait_idle(int timeout_ms) {
-    return process_until([this] { return !window_->busy() && window_->events()->empty(); },
+    return process_until([this] { return !window_->busy() && window_->events()->empty() &&
+                                         !window_->destination_look_pending(); },
                          timeout_ms);
 }
 

@@ -1,4 +1,4 @@
-#include "transfer/json_stream.h"
+#include "storage/json_stream.h"
 
 #include <QFileInfo>
 #include <filesystem>
@@ -6,7 +6,7 @@
 
 #include "platform/durable_file.h"
 #include "platform/filesystem_path.h"
-#include "transfer/atomic_json.h"
+#include "storage/atomic_json.h"
 
 namespace arkistomo {
 namespace {

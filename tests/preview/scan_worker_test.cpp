@@ -1,4 +1,4 @@
-#include "catalogue/scan_worker.h"
+#include "preview/scan_worker.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "catalogue/image_integrity.h"
-#include "catalogue/scan_summary.h"
+#include "preview/scan_summary.h"
 #include "support/csv_reader.h"
 #include "support/fixtures.h"
 #include "transfer/sort_worker.h"

@@ -11,8 +11,8 @@
 
 #include "catalogue/device_names.h"
 #include "catalogue/media_discovery.h"
-#include "catalogue/scan_events.h"
 #include "catalogue/video_probe.h"
+#include "preview/scan_events.h"
 
 namespace arkistomo {
 

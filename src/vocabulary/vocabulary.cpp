@@ -1,4 +1,4 @@
-#include "catalogue/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 

@@ -1,12 +1,12 @@
-#include "transfer/json_stream.h"
+#include "storage/json_stream.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
+#include "storage/atomic_json.h"
 #include "support/fixtures.h"
-#include "transfer/atomic_json.h"
 
 namespace arkistomo {
 namespace {

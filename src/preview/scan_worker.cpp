@@ -1,4 +1,4 @@
-#include "catalogue/scan_worker.h"
+#include "preview/scan_worker.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -18,7 +18,7 @@
 #include "planning/target_layout.h"
 #include "platform/file_times.h"
 #include "platform/filesystem_path.h"
-#include "settings/policies.h"
+#include "vocabulary/policies.h"
 
 namespace arkistomo {
 namespace {

@@ -1,4 +1,4 @@
-#include "transfer/atomic_json.h"
+#include "storage/atomic_json.h"
 
 #include <gtest/gtest.h>
 

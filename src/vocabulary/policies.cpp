@@ -1,4 +1,4 @@
-#include "settings/policies.h"
+#include "vocabulary/policies.h"
 
 namespace arkistomo {
 

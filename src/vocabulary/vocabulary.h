@@ -54,6 +54,10 @@ inline const QString ISSUE_LIVE_PHOTO_DATE =
 /// opened, since any text of its name would name another file or none.
 inline const QString ISSUE_UNUSABLE_NAME =
     QStringLiteral("Tiedoston tai kansion nimi ei ole UTF-8-muotoinen: tiedostoa ei käsitellä");
+// An image whose header reads but whose data ends before its format says
+// it does (a cut copy, a failing card). The file is still transferred: it
+// is the best copy the user has.
+inline const QString ISSUE_DAMAGED_IMAGE = QStringLiteral("Kuvatiedosto on vaurioitunut tai katkennut");
 
 // Device-source texts.
 inline const QString DEVICE_SOURCE_METADATA = QStringLiteral("Metatieto");

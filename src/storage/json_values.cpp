@@ -1,4 +1,4 @@
-#include "transfer/json_values.h"
+#include "storage/json_values.h"
 
 #include <QRegularExpression>
 #include <cmath>

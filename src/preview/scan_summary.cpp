@@ -1,4 +1,4 @@
-#include "catalogue/scan_summary.h"
+#include "preview/scan_summary.h"
 
 #include <QDir>
 #include <QSet>
@@ -7,7 +7,7 @@
 #include "catalogue/formatting.h"
 #include "catalogue/image_support.h"
 #include "planning/target_layout.h"
-#include "settings/policies.h"
+#include "vocabulary/policies.h"
 
 namespace arkistomo {
 
