@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include "preview_rows.h"
 #include "settings/policies.h"
 #include "transfer/run_history.h"
 #include "ui/device_alias_editor.h"
@@ -42,7 +43,7 @@ TEST(TestRunWindow, CopiesTheSampleIntoATestFolderEvenInMoveMode) {
     h.ui().move_mode->setChecked(true);
     h.fill_folders();
     ASSERT_TRUE(h.scan_and_wait());
-    h.ui().table->setCurrentItem(h.ui().table->topLevelItem(1));
+    test::click_row(h.ui().table, 1);
 
     h.ui().test_run->click();
     TestRunDialog* dialog = h.window().test_dialog();
