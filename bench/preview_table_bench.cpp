@@ -89,8 +89,10 @@ int main(int argc, char** argv) {
     for (int column = 0; column < PREVIEW_COLUMN_COUNT; ++column) {
         const double up = timed([&] { sort_preview_table(table, column, Qt::AscendingOrder); });
         const double down = timed([&] { sort_preview_table(table, column, Qt::DescendingOrder); });
-        std::printf("sort by %-22s ascending %7.1f ms, descending %7.1f ms\n",
-                    qPrintable(preview_column_heading(column) + QLatin1Char(':')), up, down);
+        std::printf(
+            "sort by %s ascending %7.1f ms, descending %7.1f ms\n",
+            qPrintable((preview_column_heading(column) + QLatin1Char(':')).leftJustified(22)), up,
+            down);
     }
     table->selectAll();
     const double sort_selected =
@@ -101,12 +103,13 @@ int main(int argc, char** argv) {
     const struct {
         const char* text;
         bool issues_only;
-    } filters[] = {{"I", false}, {"IMG_0123", false},  {"2019/03", false},
+    } filters[] = {{"I", false}, {"IM", false},        {"IMG_0123", false}, {"2019/03", false},
                    {"", true},   {"tuntematon", true}, {"", false}};
     for (const auto& filter : filters) {
+        // As the user does it: the toggle first, then the text.
         const double ms = timed([&] {
-            window.widgets().table_filter->setText(QString::fromUtf8(filter.text));
             window.widgets().issues_only->setChecked(filter.issues_only);
+            window.widgets().table_filter->setText(QString::fromUtf8(filter.text));
         });
         std::printf("filter \"%s\"%s: %7.1f ms, %d rows\n", filter.text,
                     filter.issues_only ? " + issues only" : "", ms, table->model()->rowCount());

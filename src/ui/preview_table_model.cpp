@@ -127,10 +127,19 @@ void PreviewTableModel::sort(int column, Qt::SortOrder order) {
 void PreviewTableModel::set_filter(const QString& text, bool issues_only) {
     const QString trimmed = text.trimmed();
     if (trimmed == filter_text_ && issues_only == issues_only_) return;
+    // Typing one more letter, or turning the toggle on, only narrows: the
+    // rows shown are all that need a look, which keeps typing quick in a
+    // large library.
+    const bool narrower =
+        trimmed.contains(filter_text_, Qt::CaseInsensitive) && (issues_only || !issues_only_);
     rearrange([&] {
         filter_text_ = trimmed;
+        filter_matcher_.setPattern(trimmed);
         issues_only_ = issues_only;
-        apply_filter();
+        if (narrower)
+            narrow_rows();
+        else
+            apply_filter();
     });
 }
 
@@ -141,9 +150,9 @@ int PreviewTableModel::position_at(int row) const {
 bool PreviewTableModel::passes_filter(const MediaRecord& record) const {
     if (issues_only_ && record.issues.isEmpty() && !record.excluded_from_run) return false;
     if (filter_text_.isEmpty()) return true;
-    return file_name_of(record.source).contains(filter_text_, Qt::CaseInsensitive) ||
-           record.relative_target.contains(filter_text_, Qt::CaseInsensitive) ||
-           issues_cell_text(record).contains(filter_text_, Qt::CaseInsensitive);
+    return filter_matcher_.indexIn(file_name_of(record.source)) >= 0 ||
+           filter_matcher_.indexIn(record.relative_target) >= 0 ||
+           filter_matcher_.indexIn(issues_cell_text(record)) >= 0;
 }
 
 void PreviewTableModel::apply_filter() {
@@ -154,6 +163,10 @@ void PreviewTableModel::apply_filter() {
     }
     for (int position : order_)
         if (passes_filter(*records_[position])) rows_.push_back(position);
+}
+
+void PreviewTableModel::narrow_rows() {
+    std::erase_if(rows_, [&](int position) { return !passes_filter(*records_[position]); });
 }
 
 void PreviewTableModel::apply_sort() {
@@ -191,7 +204,7 @@ void PreviewTableModel::rearrange(const std::function<void()>& change, const Pos
     changePersistentIndexList(before, after);
     emit layoutChanged();
     // Corrected records show their new texts in rows that did not move.
-    if (!rows_.empty())
+    if (remap && !rows_.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, PREVIEW_COLUMN_COUNT - 1));
 }
 

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QStringMatcher>
 #include <functional>
 #include <vector>
 
@@ -59,6 +60,7 @@ private:
 
     bool passes_filter(const MediaRecord& record) const;
     void apply_filter();
+    void narrow_rows();
     void apply_sort();
     void rearrange(const std::function<void()>& change, const PositionMap& remap = {});
 
@@ -68,6 +70,7 @@ private:
     int sort_column_ = -1;
     Qt::SortOrder sort_order_ = Qt::AscendingOrder;
     QString filter_text_;
+    QStringMatcher filter_matcher_{QString(), Qt::CaseInsensitive};
     bool issues_only_ = false;
 };
 

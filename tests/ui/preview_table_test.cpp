@@ -237,6 +237,8 @@ TEST(PreviewTable, TheFilterAndTheIssuesToggleNarrowTheRowsAndClearingRestoresTh
         {"kesä", false, {}},
         {"", true, {"1", "3", "4"}},
         {"img", true, {"1", "4"}},
+        {"img_0004", true, {"4"}},
+        {"img_000", true, {"1", "4"}},
         {"", false, {"0", "1", "2", "3", "4"}},
     };
     for (const auto& c : cases) {
