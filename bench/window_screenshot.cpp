@@ -10,7 +10,6 @@
 // shown, as the real message box would show it.
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,8 +17,9 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QThread>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstdio>
 
 #include "ui/background_work.h"
@@ -128,8 +128,9 @@ int main(int argc, char** argv) {
     }
     const int select = args.indexOf(QStringLiteral("--select"));
     if (select > 0 && select + 1 < args.size()) {
-        if (QTreeWidgetItem* item = window.widgets().table->topLevelItem(args[select + 1].toInt()))
-            window.widgets().table->setCurrentItem(item);
+        QTreeView* table = window.widgets().table;
+        const QModelIndex row = table->model()->index(args[select + 1].toInt(), 0);
+        if (row.isValid()) table->setCurrentIndex(row);
     }
     settle(300);
     const QLabel* image = window.widgets().image;
@@ -138,16 +139,17 @@ int main(int argc, char** argv) {
                 qPrintable(image->text()));
     // How far the page scrolls, and how many whole rows the table shows.
     const auto* page = window.findChild<QScrollArea*>(QStringLiteral("body_scroll"));
-    const QTreeWidget* table = window.widgets().table;
-    const int row_height = table->topLevelItemCount() > 0
-                               ? table->visualItemRect(table->topLevelItem(0)).height()
+    const QTreeView* table = window.widgets().table;
+    const int row_height = table->model()->rowCount() > 0
+                               ? table->visualRect(table->model()->index(0, 0)).height()
                                : 0;
     std::printf("page scrolls %d px (view %d px); table %d px, %d whole rows in view\n",
                 page->verticalScrollBar()->maximum(), page->viewport()->height(), table->height(),
                 row_height > 0 ? table->viewport()->height() / row_height : 0);
     // The columns' widths against the table's, and how far it scrolls sideways.
     QStringList widths;
-    for (int i = 0; i < table->columnCount(); ++i) widths << QString::number(table->columnWidth(i));
+    for (int i = 0; i < table->model()->columnCount(); ++i)
+        widths << QString::number(table->columnWidth(i));
     std::printf("columns %s in a %d px view; scrolls sideways %d px\n", qPrintable(widths.join(' ')),
                 table->viewport()->width(), table->horizontalScrollBar()->maximum());
     const bool saved = window.grab().save(args[1]);

@@ -51,8 +51,8 @@ PhotoSorterApp::PhotoSorterApp(WindowServices services, QWidget* parent)
 
     open_settings(services.settings_path);
     build_ui();
-    // Headings sort every record of the preview, not only those with a row.
-    bind_preview_sorting(ui_.table, [this]() -> const RecordList& { return records_; });
+    // Headings sort every record of the preview; the filter narrows the rows.
+    bind_preview_sorting(ui_.table);
     bind_destination_buttons();
     bind_preview_invalidation();
     load_saved_settings();

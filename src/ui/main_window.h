@@ -37,6 +37,7 @@
 
 class QDialog;
 class QGridLayout;
+class QHBoxLayout;
 
 namespace arkistomo {
 
@@ -150,6 +151,7 @@ public:
 
     // The preview.
     void rebuild_preview_table();
+    void apply_table_filter();
     void refresh_scan_statistics();
     void update_health_status();
     void update_review_panel();
@@ -227,6 +229,7 @@ private:
     QWidget* build_profile_block();
     QWidget* build_review_area();
     QWidget* build_split_pane();
+    QHBoxLayout* build_table_filter();
     QWidget* build_selected_panel();
     void collect_config_widgets();
     void connect_controls();

@@ -83,8 +83,6 @@ void PhotoSorterApp::accept_scan_result(const std::shared_ptr<ScanResult>& resul
 
     QString status = QStringLiteral("Esikatselu valmis: %1 tiedostoa löydetty.")
                          .arg(format_number(result->total_media));
-    if (records_.size() > static_cast<std::size_t>(PREVIEW_LIMIT))
-        status += QStringLiteral(" Taulukossa näkyy ensimmäiset %1 riviä.").arg(PREVIEW_LIMIT);
     // An empty preview must say what to change, not read like a finished one.
     if (result->total_media == 0)
         status += QLatin1Char(' ') +

@@ -1,10 +1,13 @@
 // Which control calls what, and the context help behind the "?" buttons.
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <array>
 
@@ -83,7 +86,10 @@ void PhotoSorterApp::connect_controls() {
         connect(ui_.context_help[i], &QPushButton::clicked, this,
                 [this, topic] { show_context_help(topic); });
     }
-    connect(ui_.table, &QTreeWidget::itemSelectionChanged, this, &PhotoSorterApp::on_select_record);
+    connect(ui_.table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &PhotoSorterApp::on_select_record);
+    connect(ui_.table_filter, &QLineEdit::textChanged, this, &PhotoSorterApp::apply_table_filter);
+    connect(ui_.issues_only, &QCheckBox::toggled, this, &PhotoSorterApp::apply_table_filter);
 }
 
 void PhotoSorterApp::show_context_help(const QString& topic) {

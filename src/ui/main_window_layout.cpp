@@ -16,7 +16,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "ui/main_window.h"
@@ -251,14 +251,17 @@ QWidget* PhotoSorterApp::build_split_pane() {
     auto* table_part = new QWidget;
     auto* table_layout = new QVBoxLayout(table_part);
     table_layout->setContentsMargins(0, 0, 7, 0);
-    ui_.table = new QTreeWidget;
+    table_layout->setSpacing(4);
+    table_layout->addLayout(build_table_filter());
+    ui_.table = new QTreeView;
     ui_.table->setObjectName(QStringLiteral("preview_table"));
-    // About eight rows stay in view however small the window (below that
+    // About seven rows stay in view however small the window (below that
     // the page scrolls); otherwise the table takes every pixel the rows
-    // above leave. 240 px, with the heading and a horizontal scroll bar
-    // (shown only when the columns are wider than the table), is seven and
-    // three quarter rows of 25 px.
-    ui_.table->setMinimumHeight(240);
+    // above leave. The filter row and 210 px of table, with the heading
+    // and a horizontal scroll bar (shown only when the columns are wider
+    // than the table), take the 240 px that the table alone took before
+    // the filter, so a window that did not scroll then does not now.
+    ui_.table->setMinimumHeight(210);
     configure_preview_table(ui_.table);
     table_layout->addWidget(ui_.table);
     ui_.split->addWidget(table_part);
@@ -267,6 +270,21 @@ QWidget* PhotoSorterApp::build_split_pane() {
     ui_.split->setStretchFactor(1, 1);
     ui_.split->setSizes({1000, 250});
     return ui_.split;
+}
+
+QHBoxLayout* PhotoSorterApp::build_table_filter() {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    ui_.table_filter = make_entry("preview_filter");
+    ui_.table_filter->setPlaceholderText(
+        QStringLiteral("Suodata nimen, kohteen tai huomautuksen mukaan…"));
+    ui_.table_filter->setClearButtonEnabled(true);
+    ui_.issues_only =
+        make_check(QStringLiteral("Vain huomautukselliset"), "preview_issues_only", false);
+    row->addWidget(ui_.table_filter, 1);
+    row->addWidget(ui_.issues_only);
+    return row;
 }
 
 QWidget* PhotoSorterApp::build_selected_panel() {

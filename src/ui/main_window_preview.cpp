@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "catalogue/formatting.h"
 #include "catalogue/image_integrity.h"
@@ -45,7 +45,15 @@ QString problems_button_text(std::int64_t issues) {
 
 }  // namespace
 
-void PhotoSorterApp::rebuild_preview_table() { fill_preview_table(ui_.table, records_); }
+void PhotoSorterApp::rebuild_preview_table() {
+    refresh_preview_table(ui_.table, records_);
+    // The details of a record that stays selected show what was corrected.
+    on_select_record();
+}
+
+void PhotoSorterApp::apply_table_filter() {
+    filter_preview_table(ui_.table, ui_.table_filter->text(), ui_.issues_only->isChecked());
+}
 
 void PhotoSorterApp::refresh_scan_statistics() {
     if (!scan_result_) return;

@@ -9,13 +9,14 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/destination_checks.h"
 #include "ui/main_window.h"
+#include "ui/preview_table.h"
 #include "ui/styles.h"
 #include "ui/thumbnail_label.h"
 #include "vocabulary/policies.h"
@@ -142,7 +143,7 @@ void PhotoSorterApp::invalidate_preview(const QString& message) {
     scan_result_.reset();
     preview_signature_.reset();
 
-    ui_.table->clear();
+    fill_preview_table(ui_.table, records_);
     clear_thumbnail(QStringLiteral("Kuvien pikkukuva näkyy tässä."));
     ui_.details->setText(QStringLiteral("Valitse esikatselurivi nähdäksesi tiedoston tiedot."));
     disable_preview_buttons();

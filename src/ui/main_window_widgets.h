@@ -14,7 +14,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSplitter;
-class QTreeWidget;
+class QTreeView;
 class QWidget;
 
 namespace arkistomo {
@@ -102,7 +102,9 @@ struct MainWindowWidgets {
 
     // Split pane.
     QSplitter* split = nullptr;          // "preview_split"
-    QTreeWidget* table = nullptr;        // "preview_table"
+    QLineEdit* table_filter = nullptr;   // "preview_filter"
+    QCheckBox* issues_only = nullptr;    // "preview_issues_only": "Vain huomautukselliset"
+    QTreeView* table = nullptr;          // "preview_table"
     QGroupBox* selected = nullptr;       // "selected_group"
     ThumbnailLabel* image = nullptr;     // "thumbnail_label"
     QLabel* details = nullptr;           // "details_label"

@@ -83,7 +83,6 @@ inline const QString PRECISION_UNKNOWN = QStringLiteral("unknown");
 inline const QString APP_TITLE = QStringLiteral("Arkistomo 2.0.1");
 inline const QString APP_VERSION = QStringLiteral("2.0.1");
 inline const QString REPORTS_FOLDER = QStringLiteral("Arkistomo_raportit");
-inline constexpr int PREVIEW_LIMIT = 1000;
 inline constexpr int THUMBNAIL_SIZE = 280;  // bounding box, both sides
 inline const QString HELP_FILE_NAME = QStringLiteral("OHJE_Arkistomo.txt");
 inline const QString SETTINGS_FOLDER_NAME = QStringLiteral("Arkistomo");

@@ -13,11 +13,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "catalogue/formatting.h"
 #include "catalogue/image_integrity.h"
 #include "planning/target_layout.h"
+#include "preview_rows.h"
 #include "ui/date_editor_window.h"
 #include "ui/preview_table.h"
 #include "ui/problems_window.h"
@@ -86,7 +88,7 @@ void set_date(DateEditorWindow* editor, const QString& year, const QString& mont
     editor->day_combo()->setCurrentText(day);
 }
 
-void select_row(QTreeWidget* table, int row) { table->topLevelItem(row)->setSelected(true); }
+using test::select_row;
 
 // ---------------------------------------------------------------------------
 // Manual date editor
@@ -141,6 +143,39 @@ TEST(DateEditor, SelectedRowsAreTheCandidatesEachPathOnce) {
     DateEditorWindow* preset = h.window().open_manual_date_editor(RecordList{b, a, b});
     ASSERT_TRUE(preset);
     EXPECT_EQ(names(preset->candidates()), (std::vector<QString>{"b.jpg", "a.jpg"}));
+}
+
+// The row the user picks after sorting and filtering a large preview is
+// the record that gets the date, not the record at that row's position.
+TEST(DateEditor, ARowPickedAfterSortingAndFilteringCorrectsItsOwnRecord) {
+    WindowHarness h;
+    h.window().show();
+    RecordList records;
+    for (int i = 0; i < 1200; ++i)
+        records.push_back(
+            make_record(QStringLiteral("IMG_%1.JPG").arg(i, 5, 10, QLatin1Char('0')), june_2024()));
+    show_preview(h, records);
+    QTreeView* table = h.ui().table;
+    test::click_heading(table, 0);
+    test::click_heading(table, 0);  // newest name first
+    h.ui().table_filter->setText(QStringLiteral("IMG_0119"));
+    ASSERT_EQ(test::row_count(table), 10);
+    select_row(table, 2);  // IMG_01197.JPG
+    QPointer<DateEditorWindow> editor = h.window().open_manual_date_editor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(names(editor->candidates()), (std::vector<QString>{"IMG_01197.JPG"}));
+    set_date(editor, "2020", "01", "05");
+    editor->apply_button()->click();
+
+    const LocalDateTime fifth_of_january = *LocalDateTime::from_parts(2020, 1, 5);
+    for (int i = 0; i < 1200; ++i)
+        EXPECT_EQ(records[i]->capture_date, i == 1197 ? fifth_of_january : *june_2024()) << i;
+    // The table stays as the user left it, with the corrected record chosen.
+    EXPECT_EQ(test::row_count(table), 10);
+    EXPECT_EQ(test::row_data(table, 2, ROW_ID_ROLE).toString(), QStringLiteral("1197"));
+    EXPECT_EQ(test::cell(table, 2, 2), format_record_date(*records[1197]));
+    EXPECT_TRUE(test::cell(table, 2, 2).contains(QStringLiteral("2020")));
+    EXPECT_EQ(h.window().selected_record(), records[1197]);
 }
 
 TEST(DateEditor, WithNothingToCorrectItTellsWhatToDoAndOpensNothing) {
@@ -248,7 +283,7 @@ TEST(DateEditor, AMonthDateGoesToTheMonthFolderWithoutADayFolder) {
     EXPECT_EQ(record->relative_target,
               QDir::toNativeSeparators(QStringLiteral("2023/") +
                                        month_folder_name(first_of_june, h.window().month_format_policy())));
-    EXPECT_EQ(h.ui().table->topLevelItem(0)->text(2), QStringLiteral("06/2023"));
+    EXPECT_EQ(test::cell(h.ui().table, 0, 2), QStringLiteral("06/2023"));
     EXPECT_EQ(h.ui().status->text(), QStringLiteral("Tiedot päivitettiin 1 tiedostolle."));
     EXPECT_TRUE(!editor || !editor->isVisible());
 }
@@ -287,7 +322,7 @@ TEST(DateEditor, PairPartnersAreDatedCountedAndMovedIntoTheRecords) {
     EXPECT_EQ(result.manual_date_count, 3);
     EXPECT_EQ(result.issue_counts,
               (IssueCounts{{ISSUE_SUSPICIOUS_DATE, 1}, {ISSUE_MISSING_DATE, 1}}));
-    EXPECT_EQ(h.ui().table->topLevelItemCount(), 4);
+    EXPECT_EQ(test::row_count(h.ui().table), 4);
     EXPECT_EQ(h.ui().status->text(), QStringLiteral("Tiedot päivitettiin 3 tiedostolle."));
     EXPECT_TRUE(h.window().preview_valid());
     EXPECT_TRUE(h.ui().run->isEnabled());
@@ -338,7 +373,7 @@ TEST(DateEditor, ASkippedFileWithADateBecomesTransferableButADeviceAloneLeavesIt
     editor->apply_button()->click();
     EXPECT_EQ(names(h.window().records()), (std::vector<QString>{"b.jpg"}));
     EXPECT_EQ(names(h.window().skipped_missing_date()), (std::vector<QString>{"a.jpg"}));
-    EXPECT_EQ(h.ui().table->topLevelItemCount(), 1);
+    EXPECT_EQ(test::row_count(h.ui().table), 1);
     EXPECT_EQ(h.window().scan_result()->skipped_missing_date.size(), 1u);
     EXPECT_TRUE(h.window().preview_valid());
     EXPECT_TRUE(h.ui().run->isEnabled());
@@ -377,7 +412,7 @@ TEST(DateEditor, ADeviceAloneKeepsTheDatesOfTheSelectedFiles) {
         EXPECT_TRUE(record.relative_target.endsWith(QStringLiteral("Canon EOS R6")))
             << record.relative_target.toStdString();
     }
-    EXPECT_EQ(h.ui().table->topLevelItem(0)->text(4), QStringLiteral("Canon EOS R6"));
+    EXPECT_EQ(test::cell(h.ui().table, 0, 4), QStringLiteral("Canon EOS R6"));
     EXPECT_EQ(h.window().scan_result()->issue_counts, IssueCounts{});
     EXPECT_EQ(h.ui().problems->text(), QStringLiteral("Tarkista tiedostot"));
 }
@@ -558,12 +593,13 @@ TEST(ProblemsWindow, ACutPhotoIsListedUnderItsIssueAndMarkedAsDanger) {
     h.fill_folders();
     ASSERT_TRUE(h.scan_and_wait());
     EXPECT_EQ(h.ui().health->text(), "Tarkista 1 huomiota");
-    QTreeWidget* table = h.ui().table;
-    for (int i = 0; i < table->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = table->topLevelItem(i);
-        const bool is_cut = row->text(0).contains("katkennut");
-        EXPECT_EQ(row->data(0, ROW_TAG_ROLE).toString(), is_cut ? TAG_DANGER : QString()) << i;
-        EXPECT_EQ(row->text(6).contains(ISSUE_DAMAGED_IMAGE), is_cut) << i;
+    QTreeView* table = h.ui().table;
+    for (int i = 0; i < test::row_count(table); ++i) {
+        const bool is_cut = test::cell(table, i, 0).contains("katkennut");
+        EXPECT_EQ(test::row_data(table, i, ROW_TAG_ROLE).toString(),
+                  is_cut ? TAG_DANGER : QString())
+            << i;
+        EXPECT_EQ(test::cell(table, i, 6).contains(ISSUE_DAMAGED_IMAGE), is_cut) << i;
     }
     ProblemsWindow* window = h.window().show_problems();
     ASSERT_TRUE(window);
@@ -644,7 +680,7 @@ TEST(ProblemsWindow, ADefaultDeviceCountsARecordListedTwiceOnce) {
     EXPECT_EQ(both->device_source, DEVICE_SOURCE_MANUAL);
     EXPECT_EQ(both->issues, (QStringList{ISSUE_MISSING_DATE}));
     EXPECT_EQ(h.ui().status->text(), QStringLiteral("Laitetieto asetettiin 1 tiedostolle."));
-    EXPECT_EQ(h.ui().table->topLevelItem(0)->text(4), QStringLiteral("Sony a6700"));
+    EXPECT_EQ(test::cell(h.ui().table, 0, 4), QStringLiteral("Sony a6700"));
     // The problems window keeps showing what it opened with.
     EXPECT_EQ(window->tree()->topLevelItem(0)->child(0)->text(4), UNKNOWN_DEVICE);
     EXPECT_EQ(window->tree()->topLevelItemCount(), 2);
@@ -709,8 +745,8 @@ TEST(ProblemsWindow, MarkingUncertainUndatesAndMovesSkippedFilesIntoTheRun) {
     EXPECT_EQ(names(h.window().records()), (std::vector<QString>{"a.jpg", "b.jpg", "c.jpg"}));
     EXPECT_TRUE(h.window().skipped_missing_date().empty());
     EXPECT_EQ(h.window().scan_result()->uncertain_count, 2);
-    EXPECT_EQ(h.ui().table->topLevelItemCount(), 3);
-    EXPECT_EQ(h.ui().table->topLevelItem(0)->text(2), QStringLiteral("—"));
+    EXPECT_EQ(test::row_count(h.ui().table), 3);
+    EXPECT_EQ(test::cell(h.ui().table, 0, 2), QStringLiteral("—"));
     EXPECT_EQ(h.ui().status->text(),
               QStringLiteral("2 tiedostoa merkitty Päivämäärä epävarma -kansioon."));
     EXPECT_EQ(window->tree()->topLevelItem(0)->child(0)->text(3), QStringLiteral("23.06.2024 14:28"));
@@ -747,7 +783,7 @@ TEST(ProblemsWindow, ExcludingAsksFirstAndMarksTheFilesInThePreview) {
     EXPECT_EQ(h.dialogs().questions,
               (std::vector<QString>(2, "Ohitetaanko 2 tiedostoa vain tässä ajossa?")));
     EXPECT_TRUE(a->excluded_from_run && b->excluded_from_run);
-    EXPECT_EQ(h.ui().table->topLevelItem(0)->text(6),
+    EXPECT_EQ(test::cell(h.ui().table, 0, 6),
               ISSUE_SMALL_IMAGE + QStringLiteral("; ") + EXCLUDED_NOTE);
     EXPECT_TRUE(h.ui().review_card->text().contains(QStringLiteral("Ohitetaan tässä ajossa 2")));
     EXPECT_EQ(h.ui().status->text(),

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,12 +20,13 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <functional>
 
 #include "catalogue/formatting.h"
 #include "preview/scan_summary.h"
+#include "preview_rows.h"
 #include "transfer/move_manifest.h"
 #include "ui/column_fitting.h"
 #include "ui/preview_table.h"
@@ -45,16 +46,16 @@ const test::ExifTags kSonyJune = {{"Exif.Image.Make", "SONY"},
                                   {"Exif.Image.Model", "ILCE-6700"},
                                   {"Exif.Photo.DateTimeOriginal", "2024:06:23 14:28:55"}};
 
-QString row_text(const QTreeWidget* table, int row, int column) {
-    return table->topLevelItem(row)->text(column);
+QString row_text(const QTreeView* table, int row, int column) {
+    return test::cell(table, row, column);
 }
 
-QString row_tag(const QTreeWidget* table, int row) {
-    return table->topLevelItem(row)->data(0, ROW_TAG_ROLE).toString();
+QString row_tag(const QTreeView* table, int row) {
+    return test::row_data(table, row, ROW_TAG_ROLE).toString();
 }
 
-int row_of(const QTreeWidget* table, const QString& file_name) {
-    for (int i = 0; i < table->topLevelItemCount(); ++i)
+int row_of(const QTreeView* table, const QString& file_name) {
+    for (int i = 0; i < test::row_count(table); ++i)
         if (row_text(table, i, 0).endsWith(file_name)) return i;
     return -1;
 }
@@ -112,9 +113,9 @@ TEST(MainWindow, ScanFillsTheTableAndMovesToStepTwo) {
     h.fill_folders();
     ASSERT_TRUE(h.scan_and_wait());
     const auto& ui = h.ui();
-    const QTreeWidget* table = ui.table;
+    const QTreeView* table = ui.table;
 
-    ASSERT_EQ(table->topLevelItemCount(), 3);
+    ASSERT_EQ(test::row_count(table), 3);
     const int sony = row_of(table, QStringLiteral("DSC00001.JPG"));
     const int undated = row_of(table, QStringLiteral("kuva.jpg"));
     const int video = row_of(table, QStringLiteral("loma.mp4"));
@@ -129,7 +130,7 @@ TEST(MainWindow, ScanFillsTheTableAndMovesToStepTwo) {
     EXPECT_EQ(row_tag(table, video), TAG_DANGER);  // also undated
     EXPECT_TRUE(row_text(table, video, 6).contains(ISSUE_VIDEO_METADATA));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(table->topLevelItem(i)->data(0, ROW_ID_ROLE).toString(), QString::number(i));
+        EXPECT_EQ(test::row_data(table, i, ROW_ID_ROLE).toString(), QString::number(i));
 
     EXPECT_EQ(ui.status->text(), QStringLiteral("Esikatselu valmis: 3 tiedostoa löydetty."));
     ASSERT_TRUE(h.window().scan_result());
@@ -183,7 +184,7 @@ TEST(MainWindow, SelectingARowShowsItsDetailsAndThumbnail) {
     ASSERT_TRUE(h.scan_and_wait());
     const auto& ui = h.ui();
     const int sony = row_of(ui.table, QStringLiteral("DSC00001.JPG"));
-    ui.table->setCurrentItem(ui.table->topLevelItem(sony));
+    test::click_row(ui.table, sony);
 
     const RecordPtr record = h.window().selected_record();
     ASSERT_TRUE(record);
@@ -221,7 +222,7 @@ TEST(MainWindow, TheSelectedFilePanelKeepsItsSizeWhateverItShows) {
     h.fill_folders();
     ASSERT_TRUE(h.scan_and_wait());
     const auto& ui = h.ui();
-    QTreeWidget* table = ui.table;
+    QTreeView* table = ui.table;
     auto geometry = [&] {
         return test::settled([&] {
             return std::make_pair(ui.selected->geometry(), table->mapTo(&h.window(), QPoint(0, 0)));
@@ -229,7 +230,7 @@ TEST(MainWindow, TheSelectedFilePanelKeepsItsSizeWhateverItShows) {
     };
     const auto before = geometry();
     for (const char* name : {"DSC00001.JPG", "loma.mp4", "rikki.jpg", "kuva.jpg"}) {
-        table->setCurrentItem(table->topLevelItem(row_of(table, QString::fromLatin1(name))));
+        test::click_row(table, row_of(table, QString::fromLatin1(name)));
         EXPECT_EQ(geometry(), before) << name;
     }
 }
@@ -244,13 +245,13 @@ TEST(MainWindow, ThePreviewTableFillsTheWindowWithoutScrolling) {
     ASSERT_TRUE(h.scan_and_wait());
     auto* body = h.window().findChild<QScrollArea*>(QStringLiteral("body_scroll"));
     ASSERT_NE(body, nullptr);
-    QTreeWidget* table = h.ui().table;
+    QTreeView* table = h.ui().table;
     struct Case { QSize size; int rows; };
     for (const Case& c : {Case{{1340, 900}, 11}, Case{{1280, 800}, 7}}) {
         h.window().resize(c.size);
         test::process_until([] { return false; }, 100);
         EXPECT_EQ(body->verticalScrollBar()->maximum(), 0) << c.size.height();
-        const int row_height = table->visualItemRect(table->topLevelItem(0)).height();
+        const int row_height = table->visualRect(table->model()->index(0, 0)).height();
         ASSERT_GT(row_height, 0);
         EXPECT_GE(table->viewport()->height() / row_height, c.rows) << c.size.height();
     }
@@ -279,7 +280,7 @@ TEST(MainWindow, ThePreviewColumnsFitTheTableUntilTheUserSizesOne) {
     h.window().resize(1340, 900);
     h.fill_folders();
     ASSERT_TRUE(h.scan_and_wait());
-    QTreeWidget* table = h.ui().table;
+    QTreeView* table = h.ui().table;
     QHeaderView* header = table->header();
     constexpr int ISSUES = 6;
     for (const QSize size : {QSize(1280, 800), QSize(1340, 900)}) {
@@ -319,7 +320,7 @@ TEST(MainWindow, AVideoRowShowsTextInsteadOfAThumbnail) {
     h.fill_folders();
     ASSERT_TRUE(h.scan_and_wait());
     const auto& ui = h.ui();
-    ui.table->setCurrentItem(ui.table->topLevelItem(row_of(ui.table, QStringLiteral("loma.mp4"))));
+    test::click_row(ui.table, row_of(ui.table, QStringLiteral("loma.mp4")));
     EXPECT_TRUE(ui.image->pixmap().isNull());
     EXPECT_EQ(ui.image->text(), QStringLiteral("Video\n(pikkukuvan näyttöä ei vielä luoda)"));
     EXPECT_TRUE(ui.details->text().startsWith(QStringLiteral("Video: loma.mp4\n")));
@@ -333,9 +334,9 @@ TEST(MainWindow, SeveralSelectedRowsShowTheFirstInTableOrder) {
     make_small_source(h);
     h.fill_folders();
     ASSERT_TRUE(h.scan_and_wait());
-    QTreeWidget* table = h.ui().table;
-    table->topLevelItem(2)->setSelected(true);
-    table->topLevelItem(0)->setSelected(true);
+    QTreeView* table = h.ui().table;
+    test::select_row(table, 2);
+    test::select_row(table, 0);
     ASSERT_EQ(h.window().selected_records().size(), 2u);
     EXPECT_EQ(h.window().selected_record(), h.window().records()[0]);
     EXPECT_TRUE(
@@ -440,7 +441,7 @@ TEST(MainWindow, CancellingDuringCollectionLeavesNoPreview) {
     EXPECT_EQ(h.ui().status->text(), QStringLiteral("Esikatselu keskeytetty turvallisesti."));
     EXPECT_EQ(h.ui().summary->text(),
               QStringLiteral("Esikatselua ei tallennettu, koska skannaus keskeytettiin."));
-    EXPECT_EQ(h.ui().table->topLevelItemCount(), 0);
+    EXPECT_EQ(test::row_count(h.ui().table), 0);
     EXPECT_TRUE(h.window().records().empty());
     EXPECT_FALSE(h.window().scan_result());
     EXPECT_EQ(h.window().workflow_step(), 1);
@@ -460,7 +461,7 @@ TEST(MainWindow, OptionsChangedDuringTheScanDropTheResult) {
     ASSERT_TRUE(h.wait_idle());
     EXPECT_EQ(h.ui().status->text(),
               QStringLiteral("Asetuksia muutettiin skannauksen aikana – tee uusi esikatselu."));
-    EXPECT_EQ(h.ui().table->topLevelItemCount(), 0);
+    EXPECT_EQ(test::row_count(h.ui().table), 0);
     EXPECT_FALSE(h.window().scan_result());
     EXPECT_EQ(h.window().workflow_step(), 1);
     EXPECT_FALSE(h.window().busy());
@@ -488,7 +489,7 @@ TEST(MainWindow, ChangingAPlanOptionInvalidatesThePreview) {
     EXPECT_EQ(ui.summary->text(), QStringLiteral("Esikatselu ei ole enää voimassa."));
     EXPECT_EQ(h.window().workflow_step(), 1);
     EXPECT_EQ(step_roles(ui), (std::vector<QString>{"step_active", "step_idle", "step_idle"}));
-    EXPECT_EQ(ui.table->topLevelItemCount(), 0);
+    EXPECT_EQ(test::row_count(ui.table), 0);
     EXPECT_FALSE(ui.run->isEnabled());
     EXPECT_FALSE(ui.problems->isEnabled());
     EXPECT_EQ(ui.health->text(), QStringLiteral("Valmis aloittamaan"));
@@ -629,7 +630,7 @@ TEST(MainWindow, ImportWithBothFoldersFilledScansInCopyModeWithOnlyNew) {
     EXPECT_TRUE(h.ui().only_new->isChecked());
     EXPECT_FALSE(h.ui().advanced->isHidden());
     ASSERT_TRUE(h.wait_idle());
-    EXPECT_EQ(h.ui().table->topLevelItemCount(), 3);
+    EXPECT_EQ(test::row_count(h.ui().table), 3);
 }
 
 TEST(MainWindow, ImportAsksForMissingFoldersAndStopsOnCancel) {

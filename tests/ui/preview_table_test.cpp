@@ -3,17 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 
 #include "catalogue/formatting.h"
 #include "catalogue/image_integrity.h"
+#include "preview_rows.h"
+#include "ui/preview_table_model.h"
 #include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 namespace {
+
+// The table once gave rows to this many records only.
+constexpr int PREVIEW_LIMIT = 1000;
 
 MediaRecord record_with(const QStringList& issues, bool excluded = false) {
     MediaRecord record;
@@ -54,16 +61,17 @@ TEST(IssuesCell, AddsTheExcludedNoteAfterTheIssues) {
               QStringLiteral("Erittäin pieni kuva"));
 }
 
-TEST(PreviewTable, HasTheSevenColumnsAndAtMostTheLimitOfRows) {
-    QTreeWidget table;
+// Every record has a row, also beyond the thousand that once had a limit.
+TEST(PreviewTable, HasTheSevenColumnsAndARowForEveryRecord) {
+    QTreeView table;
     configure_preview_table(&table);
-    ASSERT_EQ(table.columnCount(), 7);
+    ASSERT_EQ(table.model()->columnCount(), 7);
     const QStringList headings = {
         "Alkuperäinen tiedosto", "Tyyppi", "Päivämäärä", "Päivämäärän lähde", "Laite",
         "Kohdekansio",           "Huomiot"};
     const int widths[] = {300, 65, 135, 170, 160, 210, 230};
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(table.headerItem()->text(i), headings[i]);
+        EXPECT_EQ(table.model()->headerData(i, Qt::Horizontal).toString(), headings[i]);
         EXPECT_EQ(table.columnWidth(i), widths[i]);
     }
     EXPECT_EQ(table.selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -75,20 +83,24 @@ TEST(PreviewTable, HasTheSevenColumnsAndAtMostTheLimitOfRows) {
         records.push_back(record);
     }
     fill_preview_table(&table, records);
-    ASSERT_EQ(table.topLevelItemCount(), PREVIEW_LIMIT);
-    EXPECT_EQ(table.topLevelItem(999)->data(0, ROW_ID_ROLE).toString(), QStringLiteral("999"));
-    EXPECT_EQ(table.topLevelItem(1)->data(0, ROW_TAG_ROLE).toString(), TAG_DANGER);
-    EXPECT_EQ(table.topLevelItem(1)->background(3).color(), QColor(0xfd, 0xe7, 0xe7));
-    EXPECT_EQ(table.topLevelItem(0)->background(3).style(), Qt::NoBrush);
+    ASSERT_EQ(test::row_count(&table), PREVIEW_LIMIT + 5);
+    EXPECT_EQ(test::row_data(&table, 999, ROW_ID_ROLE).toString(), QStringLiteral("999"));
+    EXPECT_EQ(test::row_data(&table, PREVIEW_LIMIT + 4, ROW_ID_ROLE).toString(),
+              QString::number(PREVIEW_LIMIT + 4));
+    EXPECT_EQ(test::row_data(&table, 1, ROW_TAG_ROLE).toString(), TAG_DANGER);
+    EXPECT_EQ(test::row_data(&table, 1, Qt::BackgroundRole, 3).value<QBrush>().color(),
+              QColor(0xfd, 0xe7, 0xe7));
+    EXPECT_EQ(test::row_data(&table, 0, Qt::BackgroundRole, 3).value<QBrush>().style(),
+              Qt::NoBrush);
 
     fill_preview_table(&table, RecordList(records.begin(), records.begin() + 3));
-    EXPECT_EQ(table.topLevelItemCount(), 3);
+    EXPECT_EQ(test::row_count(&table), 3);
 }
 
 // What step 2 is about stays in sight: the file name of a long path, the
 // issues column up to the table's edge, and every cut cell in a tooltip.
 TEST(PreviewTable, LongCellsKeepTheirNameInViewAndWholeTextInATooltip) {
-    QTreeWidget table;
+    QTreeView table;
     configure_preview_table(&table);
     EXPECT_EQ(table.textElideMode(), Qt::ElideMiddle);
     EXPECT_TRUE(table.header()->stretchLastSection());
@@ -97,40 +109,28 @@ TEST(PreviewTable, LongCellsKeepTheirNameInViewAndWholeTextInATooltip) {
     fill_preview_table(&table, {std::make_shared<MediaRecord>(record)});
     const QStringList values = preview_row_values(record);
     for (int column = 0; column < values.size(); ++column)
-        EXPECT_EQ(table.topLevelItem(0)->toolTip(column), values[column]) << column;
+        EXPECT_EQ(test::row_data(&table, 0, Qt::ToolTipRole, column).toString(), values[column])
+            << column;
 }
 
-// Clicks a heading as the user does: the header turns its own indicator
-// round before it tells of the click.
-void click_heading(QTreeWidget& table, int column) {
-    QHeaderView* header = table.header();
-    const QPointF at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2.0,
-                     header->height() / 2.0);
-    const QPointF global = header->viewport()->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(header->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(header->viewport(), &release);
-}
+void click_heading(QTreeView& table, int column) { test::click_heading(&table, column); }
 
-QStringList row_ids(const QTreeWidget& table, int count) {
+QStringList row_ids(const QTreeView& table, int count) {
     QStringList out;
-    for (int i = 0; i < std::min(count, table.topLevelItemCount()); ++i)
-        out << table.topLevelItem(i)->data(0, ROW_ID_ROLE).toString();
+    for (int i = 0; i < std::min(count, test::row_count(&table)); ++i)
+        out << test::row_data(&table, i, ROW_ID_ROLE).toString();
     return out;
 }
 
 // Sorting is a view: the rows keep their record ids, dates sort as dates
 // (not as "dd.mm.yyyy" texts), and a new preview starts unsorted.
 TEST(PreviewTable, HeadingsSortTheViewDatesAsDates) {
-    QTreeWidget table;
+    QTreeView table;
     configure_preview_table(&table);
     table.resize(1100, 300);
     table.show();
     RecordList records;
-    bind_preview_sorting(&table, [&]() -> const RecordList& { return records; });
+    bind_preview_sorting(&table);
     const int days[][3] = {{2024, 1, 15}, {2023, 12, 31}, {0, 0, 0}, {2024, 1, 2}};
     for (const auto& d : days) {
         auto record = std::make_shared<MediaRecord>(record_with({}));
@@ -138,11 +138,7 @@ TEST(PreviewTable, HeadingsSortTheViewDatesAsDates) {
         records.push_back(record);
     }
     fill_preview_table(&table, records);
-    auto ids = [&] {
-        QStringList out;
-        for (int i = 0; i < table.topLevelItemCount(); ++i) out << table.topLevelItem(i)->data(0, ROW_ID_ROLE).toString();
-        return out;
-    };
+    auto ids = [&] { return test::row_ids(&table); };
     EXPECT_EQ(ids(), (QStringList{"0", "1", "2", "3"}));
     click_heading(table, 2);
     EXPECT_EQ(ids(), (QStringList{"2", "1", "3", "0"}));
@@ -153,15 +149,15 @@ TEST(PreviewTable, HeadingsSortTheViewDatesAsDates) {
     EXPECT_EQ(ids(), (QStringList{"0", "1", "2", "3"}));
 }
 
-// Every record takes part, not only those with a row: the newest photo,
-// far beyond the rows first shown, heads the table sorted newest first.
+// Every record takes part and keeps its row: the newest photo, far beyond
+// the first thousand, heads the table sorted newest first.
 TEST(PreviewTable, HeadingClicksSortEveryRecordBothWays) {
-    QTreeWidget table;
+    QTreeView table;
     configure_preview_table(&table);
     table.resize(1100, 300);
     table.show();
     RecordList records;
-    bind_preview_sorting(&table, [&]() -> const RecordList& { return records; });
+    bind_preview_sorting(&table);
     const int count = PREVIEW_LIMIT + 200;
     for (int i = 0; i < count; ++i) {
         auto record = std::make_shared<MediaRecord>(record_with({}));
@@ -171,7 +167,7 @@ TEST(PreviewTable, HeadingClicksSortEveryRecordBothWays) {
     }
     const QString last = QString::number(count - 1);
     fill_preview_table(&table, records);
-    ASSERT_EQ(table.topLevelItemCount(), PREVIEW_LIMIT);
+    ASSERT_EQ(test::row_count(&table), count);
 
     const struct {
         int column;
@@ -181,26 +177,120 @@ TEST(PreviewTable, HeadingClicksSortEveryRecordBothWays) {
     for (const auto& click : clicks) {
         click_heading(table, click.column);
         EXPECT_EQ(row_ids(table, 2), click.first_rows) << click.column;
-        EXPECT_EQ(table.topLevelItemCount(), PREVIEW_LIMIT);
+        EXPECT_EQ(test::row_count(&table), count);
     }
     // A selected record keeps its selection through a sort that keeps its row.
     click_heading(table, 0);
     ASSERT_EQ(row_ids(table, 1), QStringList{"0"});
-    table.topLevelItem(0)->setSelected(true);
+    test::select_row(&table, 0);
     click_heading(table, 2);
     EXPECT_EQ(selected_row_ids(&table), (std::vector<int>{0}));
 }
 
+// Any view's rows: ids come from the rows' data, whatever made them.
 TEST(PreviewTable, SelectedIdsComeInTableOrderAndSkipNonNumbers) {
     QTreeWidget table;
-    configure_preview_table(&table);
-    RecordList records(4, std::make_shared<MediaRecord>(record_with({})));
-    fill_preview_table(&table, records);
+    table.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (int i = 0; i < 4; ++i) {
+        auto* item = new QTreeWidgetItem(&table, {QStringLiteral("IMG_0001.JPG")});
+        item->setData(0, ROW_ID_ROLE, QString::number(i));
+    }
     table.topLevelItem(1)->setData(0, ROW_ID_ROLE, QStringLiteral("x"));
     table.topLevelItem(3)->setSelected(true);
     table.topLevelItem(1)->setSelected(true);
     table.topLevelItem(0)->setSelected(true);
     EXPECT_EQ(selected_row_ids(&table), (std::vector<int>{0, 3}));
+}
+
+RecordPtr planned(const QString& source, const QString& target, const QStringList& issues = {},
+                  bool excluded = false) {
+    auto record = std::make_shared<MediaRecord>(record_with(issues, excluded));
+    record->source = QDir::toNativeSeparators(source);
+    record->relative_target = QDir::toNativeSeparators(target);
+    return record;
+}
+
+/// Five records whose names, folders, targets and issues tell them apart.
+RecordList filter_records() {
+    return {planned("/kuvat/loma/IMG_0001.JPG", "2024/06"),
+            planned("/kuvat/loma/IMG_0002.JPG", "2023/12", {ISSUE_UNKNOWN_DEVICE}),
+            planned("/kuvat/mökki/DSC_5000.JPG", "2024/07"),
+            planned("/kuvat/IMG_kesä/VID_0003.MP4", "Päivämäärä epävarma", {ISSUE_MISSING_DATE}),
+            planned("/kuvat/loma/IMG_0004.JPG", "2024/06", {}, true)};
+}
+
+// The filter looks at the file name (not its folders), the target folder
+// and the issues cell, in any case; the toggle keeps rows with issues or
+// left out of the run; clearing both brings every row back in its order.
+TEST(PreviewTable, TheFilterAndTheIssuesToggleNarrowTheRowsAndClearingRestoresThem) {
+    QTreeView table;
+    configure_preview_table(&table);
+    fill_preview_table(&table, filter_records());
+    const struct {
+        QString text;
+        bool issues_only;
+        QStringList ids;
+    } cases[] = {
+        {"img_", false, {"0", "1", "4"}},
+        {QDir::toNativeSeparators("2024/07"), false, {"2"}},
+        {"EPÄVARMA", false, {"3"}},
+        {"laite tuntematon", false, {"1"}},
+        {"ohitetaan", false, {"4"}},
+        {"  DSC  ", false, {"2"}},
+        {"kesä", false, {}},
+        {"", true, {"1", "3", "4"}},
+        {"img", true, {"1", "4"}},
+        {"img_0004", true, {"4"}},
+        {"img_000", true, {"1", "4"}},
+        {"", false, {"0", "1", "2", "3", "4"}},
+    };
+    for (const auto& c : cases) {
+        filter_preview_table(&table, c.text, c.issues_only);
+        EXPECT_EQ(test::row_ids(&table), c.ids) << c.text.toStdString() << " " << c.issues_only;
+    }
+    // The filter keeps the sort's order and outlasts a new preview.
+    sort_preview_table(&table, 0, Qt::DescendingOrder);
+    filter_preview_table(&table, QStringLiteral("img"), false);
+    EXPECT_EQ(test::row_ids(&table), (QStringList{"4", "1", "0"}));
+    fill_preview_table(&table, filter_records());
+    EXPECT_EQ(test::row_ids(&table), (QStringList{"0", "1", "4"}));
+}
+
+// A selection belongs to records: it follows them through a sort, and a
+// record the filter hides leaves it, so nothing unseen is ever acted on.
+TEST(PreviewTable, SelectionFollowsItsRecordsThroughSortAndFilter) {
+    QTreeView table;
+    configure_preview_table(&table);
+    fill_preview_table(&table, filter_records());
+    test::select_row(&table, 0);
+    test::select_row(&table, 3);
+    sort_preview_table(&table, 0, Qt::DescendingOrder);
+    ASSERT_EQ(test::row_ids(&table), (QStringList{"2", "4", "1", "0", "3"}));
+    EXPECT_EQ(selected_row_ids(&table), (std::vector<int>{0, 3}));
+    filter_preview_table(&table, QStringLiteral("img"), false);
+    EXPECT_EQ(selected_row_ids(&table), (std::vector<int>{0}));
+    filter_preview_table(&table, QString(), false);
+    EXPECT_EQ(selected_row_ids(&table), (std::vector<int>{0}));
+}
+
+// After a correction moves a record out of the list, the sort, the filter
+// and the selection stay, and the selection is on the same record at its
+// new position.
+TEST(PreviewTable, ARefreshKeepsTheViewAndTheSelectedRecordsWhenRecordsMove) {
+    QTreeView table;
+    configure_preview_table(&table);
+    const RecordList records = filter_records();
+    fill_preview_table(&table, records);
+    sort_preview_table(&table, 0, Qt::AscendingOrder);
+    filter_preview_table(&table, QStringLiteral("_000"), false);
+    ASSERT_EQ(test::row_ids(&table), (QStringList{"3", "0", "1", "4"}));
+    test::select_row(&table, 3);  // IMG_0004.JPG, position 4
+    records[3]->source = QDir::toNativeSeparators(QStringLiteral("/kuvat/AAA_0003.MP4"));
+    refresh_preview_table(&table, RecordList(records.begin() + 1, records.end()));
+    EXPECT_EQ(test::row_ids(&table), (QStringList{"2", "0", "3"}));
+    EXPECT_EQ(selected_row_ids(&table), (std::vector<int>{3}));
+    EXPECT_EQ(test::cell(&table, 0, 0), records[3]->source);
+    EXPECT_TRUE(table.header()->isSortIndicatorShown());
 }
 
 TEST(RecordDetails, ListsTheFactsAndLeavesOutUnknownSizes) {

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include "preview_rows.h"
 #include "transfer/run_history.h"
 #include "ui/device_alias_editor.h"
 #include "ui/target_tree_window.h"
@@ -42,7 +43,7 @@ TEST(TestRunWindow, CopiesTheSampleIntoATestFolderEvenInMoveMode) {
     h.ui().move_mode->setChecked(true);
     h.fill_folders();
     ASSERT_TRUE(h.scan_and_wait());
-    h.ui().table->setCurrentItem(h.ui().table->topLevelItem(1));
+    test::click_row(h.ui().table, 1);
 
     h.ui().test_run->click();
     TestRunDialog* dialog = h.window().test_dialog();

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <nlohmann/json.hpp>
 
+#include "preview_rows.h"
 #include "storage/atomic_json.h"
 #include "transfer/move_manifest.h"
 #include "transfer/run_history.h"
@@ -110,7 +111,7 @@ void expect_no_preview(const WindowHarness& h, const PhotoSorterApp& window) {
     EXPECT_EQ(window.workflow_step(), 1);
     EXPECT_FALSE(window.preview_signature().has_value());
     EXPECT_EQ(window.scan_result(), nullptr);
-    EXPECT_EQ(h.ui().table->topLevelItemCount(), 0);
+    EXPECT_EQ(test::row_count(h.ui().table), 0);
     for (const QPushButton* button :
          {h.ui().run, h.ui().problems, h.ui().fix_dates, h.ui().test_run, h.ui().target_tree,
           h.ui().conflicts, h.ui().duplicates, h.ui().similar})

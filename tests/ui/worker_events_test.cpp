@@ -12,6 +12,7 @@
 
 #include "catalogue/formatting.h"
 #include "catalogue/image_integrity.h"
+#include "preview_rows.h"
 #include "ui/preview_table.h"
 #include "ui/styles.h"
 #include "window_harness.h"
@@ -100,21 +101,24 @@ TEST(WindowEvents, AStaleScanResultIsDropped) {
     EXPECT_FALSE(h.window().busy());
     EXPECT_EQ(h.ui().status->text(),
               QStringLiteral("Asetuksia muutettiin skannauksen aikana – tee uusi esikatselu."));
-    EXPECT_EQ(h.ui().table->topLevelItemCount(), 0);
+    EXPECT_EQ(test::row_count(h.ui().table), 0);
     EXPECT_TRUE(h.window().records().empty());
     EXPECT_EQ(h.window().workflow_step(), 1);
     EXPECT_FALSE(h.ui().run->isEnabled());
 }
 
-TEST(WindowEvents, MoreRecordsThanTheLimitShowTheFirstThousandRows) {
+// Every record has a row, also beyond the first thousand, so the status
+// has nothing to excuse.
+TEST(WindowEvents, MoreRecordsThanAThousandEachHaveARow) {
     WindowHarness h;
     h.window().set_busy(true, QStringLiteral("scan"));
     h.window().events()->post(ScanDone{synthetic_result(1005), h.window().current_signature()});
     h.window().poll_events();
-    EXPECT_EQ(h.ui().table->topLevelItemCount(), 1000);
+    EXPECT_EQ(test::row_count(h.ui().table), 1005);
+    EXPECT_EQ(test::row_data(h.ui().table, 1004, ROW_ID_ROLE).toString(), QStringLiteral("1004"));
     EXPECT_EQ(h.window().records().size(), 1005u);
-    EXPECT_EQ(h.ui().status->text(), QStringLiteral("Esikatselu valmis: 1 005 tiedostoa löydetty. "
-                                                    "Taulukossa näkyy ensimmäiset 1000 riviä."));
+    EXPECT_EQ(h.ui().status->text(),
+              QStringLiteral("Esikatselu valmis: 1 005 tiedostoa löydetty."));
     EXPECT_TRUE(h.ui().run->isEnabled());
     EXPECT_EQ(h.ui().health->text(), QStringLiteral("Valmis järjestelyyn"));
     EXPECT_EQ(h.ui().problems->text(), QStringLiteral("Tarkista tiedostot"));
@@ -163,7 +167,7 @@ TEST(WindowEvents, HealthFollowsTheIssueCounts) {
         EXPECT_EQ(h.ui().health->text(), c.text);
         EXPECT_EQ(role_of(h.ui().health), c.role);
         EXPECT_EQ(h.ui().problems->text(), c.problems);
-        EXPECT_EQ(h.ui().table->topLevelItem(0)->data(0, ROW_TAG_ROLE).toString(),
+        EXPECT_EQ(test::row_data(h.ui().table, 0, ROW_TAG_ROLE).toString(),
                   c.issues.contains(ISSUE_UNKNOWN_DEVICE) && c.issues.size() == 1 ? TAG_WARNING
                                                                                   : TAG_DANGER);
     }
@@ -213,7 +217,7 @@ TEST(WindowStatistics, RecountAfterACorrectionCountsEachIssueOncePerRecord) {
     EXPECT_EQ(h.ui().health->text(), QStringLiteral("1 tarkistettavaa"));
     EXPECT_TRUE(
         h.ui().review_card->text().contains(QStringLiteral("  |  Ohitetaan tässä ajossa 1")));
-    EXPECT_EQ(h.ui().table->topLevelItem(2)->text(6), QStringLiteral("Ohitetaan tällä kertaa"));
+    EXPECT_EQ(test::cell(h.ui().table, 2, 6), QStringLiteral("Ohitetaan tällä kertaa"));
     EXPECT_EQ(h.window().unresolved_records().size(), 1u);
 }
 
