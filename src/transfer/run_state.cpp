@@ -135,6 +135,7 @@ std::optional<json> load_resume_state(const QString& destination) {
         if (records == state->end() || !records->is_array()) return std::nullopt;
         if (!stored_next_index(*state)) return std::nullopt;
         JournalContents journal = read_journal(join_native(folder, RUN_JOURNAL_FILE_NAME));
+        if (journal.finished) return std::nullopt;  // killed while deleting these files
         journal.keep_indices_below(static_cast<std::int64_t>(records->size()));
         merge_journal(*state, journal);
         const std::int64_t next = stored_next_index(*state).value_or(0);
