@@ -7,7 +7,10 @@
 //   integrity_bench FOLDER [RUNS]     (RUNS defaults to 3; the median is shown)
 //
 // The folder is read once untimed first, so the figures are for files in
-// the page cache: the reading code, not the disk. On a cold disk the check
+// the page cache: the reading code, not the disk. Beside the wall-clock
+// times, the processor time of the scan and of the check (all threads) is
+// shown: on a machine shared with other work it is the steadier figure,
+// and the scan spreads over more threads than there are cores. On a cold disk the check
 // adds one read at each JPEG's end (the rest of its bytes are near the
 // headers that the scan has just read).
 
@@ -19,6 +22,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -35,25 +39,38 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Seconds for one whole scan of the folder, with no ffprobe (videos are
-// not what is measured here).
-double scan_seconds(const QString& folder, int& images) {
+/// Processor time of the whole process so far, in seconds.
+double cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+/// Wall-clock and processor seconds of one measured step.
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// Seconds for one whole scan of the folder, as the window makes it.
+Times scan_seconds(const QString& folder, int& images) {
     ScanOptions options;
     options.source = folder;
     options.destination = folder + QStringLiteral("_kohde");
     std::atomic<bool> cancel{false};
     std::shared_ptr<ScanResult> result;
     QElapsedTimer timer;
+    const double cpu = cpu_seconds();
     timer.start();
     scan_worker(
         options, PreviewSignature{}, cancel,
         [&](ScanEvent event) {
             if (auto* done = std::get_if<ScanDone>(&event)) result = done->result;
         },
-        ScanEnvironment{[] { return QString(); }, {}});
-    const double seconds = timer.nsecsElapsed() / 1e9;
+        ScanEnvironment{});
+    const Times times{timer.nsecsElapsed() / 1e9, cpu_seconds() - cpu};
     images = result ? result->image_count : 0;
-    return seconds;
+    return times;
 }
 
 std::vector<QString> image_paths(const QString& folder) {
@@ -68,10 +85,11 @@ std::vector<QString> image_paths(const QString& folder) {
 
 // The check over all paths on `threads` threads, as the scan spreads its
 // reads (the scan takes twice the cores, 2 to 8).
-double check_seconds(const std::vector<QString>& paths, unsigned threads, int& damaged) {
+Times check_seconds(const std::vector<QString>& paths, unsigned threads, int& damaged) {
     std::atomic<int> found{0};
     std::atomic<std::size_t> next{0};
     QElapsedTimer timer;
+    const double cpu = cpu_seconds();
     timer.start();
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t)
@@ -81,7 +99,7 @@ double check_seconds(const std::vector<QString>& paths, unsigned threads, int& d
         });
     for (std::thread& worker : workers) worker.join();
     damaged = found;
-    return timer.nsecsElapsed() / 1e9;
+    return {timer.nsecsElapsed() / 1e9, cpu_seconds() - cpu};
 }
 
 }  // namespace
@@ -98,18 +116,26 @@ int main(int argc, char** argv) {
     int images = 0, damaged = 0;
     scan_seconds(folder, images);  // warms the page cache
     const unsigned threads = std::clamp(2 * std::thread::hardware_concurrency(), 2u, 8u);
-    std::vector<double> scans, serial, parallel;
+    std::vector<double> scans, serial, parallel, scan_cpus, check_cpus;
     for (int i = 0; i < runs; ++i) {
-        scans.push_back(scan_seconds(folder, images));
-        serial.push_back(check_seconds(paths, 1, damaged));
-        parallel.push_back(check_seconds(paths, threads, damaged));
+        const Times scanned = scan_seconds(folder, images);
+        scans.push_back(scanned.wall);
+        scan_cpus.push_back(scanned.cpu);
+        const Times checked = check_seconds(paths, 1, damaged);
+        serial.push_back(checked.wall);
+        check_cpus.push_back(checked.cpu);
+        parallel.push_back(check_seconds(paths, threads, damaged).wall);
     }
     const double scan = median(scans), one = median(serial), spread = median(parallel);
+    const double scan_cpu = median(scan_cpus), check_cpu = median(check_cpus);
     std::printf("images: %d (checked: %zu, damaged: %d)\n", images, paths.size(), damaged);
     std::printf("scan (with the check): %.3f s\n", scan);
     std::printf("check alone, 1 thread:  %.3f s (%.1f %% of the scan), %.1f us per image\n", one,
                 100.0 * one / scan, paths.empty() ? 0.0 : 1e6 * one / paths.size());
     std::printf("check alone, %u threads: %.3f s (%.1f %% of the scan)\n", threads, spread,
                 100.0 * spread / scan);
+    std::printf("processor time: scan %.3f s, check %.3f s (%.1f %% of the scan's), %.1f us per image\n",
+                scan_cpu, check_cpu, 100.0 * check_cpu / scan_cpu,
+                paths.empty() ? 0.0 : 1e6 * check_cpu / paths.size());
     return 0;
 }

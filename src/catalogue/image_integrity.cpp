@@ -1,12 +1,12 @@
 #include "catalogue/image_integrity.h"
 
 #include <QByteArrayView>
-#include <QFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 
+#include "catalogue/block_file.h"
 #include "catalogue/jpeg_header.h"
 
 namespace arkistomo {
@@ -19,7 +19,7 @@ constexpr qint64 MAX_META_BYTES = 16 * 1024 * 1024;
 // longer one is more likely a loop.
 constexpr int MAX_TIFF_DIRECTORIES = 16;
 
-QByteArray read_at(QFile& file, qint64 offset, qint64 length) {
+QByteArray read_at(QIODevice& file, qint64 offset, qint64 length) {
     if (offset < 0 || length < 0 || !file.seek(offset)) return {};
     return file.read(length);
 }
@@ -36,7 +36,7 @@ bool holds_end_of_image(const QByteArray& bytes) {
 // trailer. The search runs from the end of the file backwards: a camera's
 // file ends with the marker or with a trailer that holds one soon, and only
 // a cut file is read back to its first scan.
-bool jpeg_truncated(QFile& file, qint64 size) {
+bool jpeg_truncated(QIODevice& file, qint64 size) {
     const std::optional<qint64> scan = jpeg_first_scan_offset(file);
     if (!scan) return true;
     qint64 end = size;
@@ -59,7 +59,7 @@ constexpr qint64 PNG_SIGNATURE_SIZE = 8;
 
 // Almost every PNG ends with its end chunk; only one that does not has its
 // chunks walked, to tell bytes after the end chunk (harmless) from a cut.
-bool png_truncated(QFile& file, qint64 size) {
+bool png_truncated(QIODevice& file, qint64 size) {
     if (size >= PNG_END_CHUNK.size() &&
         read_at(file, size - PNG_END_CHUNK.size(), PNG_END_CHUNK.size()) == PNG_END_CHUNK)
         return false;
@@ -89,7 +89,7 @@ constexpr int BMP_RGB = 0, BMP_BITFIELDS = 3;
 
 // Uncompressed rows have a fixed length, so where the pixels end follows
 // from the header; compressed ones are left alone.
-bool bmp_truncated(QFile& file, qint64 size) {
+bool bmp_truncated(QIODevice& file, qint64 size) {
     const QByteArray header = read_at(file, 0, 34);
     if (header.size() < 26) return false;
     const char* h = header.constData();
@@ -118,7 +118,7 @@ bool bmp_truncated(QFile& file, qint64 size) {
 
 class TiffReader {
 public:
-    TiffReader(QFile& file, qint64 size, bool little) : file_(file), size_(size), little_(little) {}
+    TiffReader(QIODevice& file, qint64 size, bool little) : file_(file), size_(size), little_(little) {}
 
     /// True when a directory, or a strip or tile that it lists, lies beyond
     /// the end of the file.
@@ -217,12 +217,12 @@ private:
         return little_ ? qFromLittleEndian<quint32>(at) : qFromBigEndian<quint32>(at);
     }
 
-    QFile& file_;
+    QIODevice& file_;
     qint64 size_;
     bool little_;
 };
 
-bool tiff_truncated(QFile& file, const QByteArray& head, qint64 size) {
+bool tiff_truncated(QIODevice& file, const QByteArray& head, qint64 size) {
     const bool little = head.startsWith("II");
     TiffReader reader(file, size, little);
     const char* at = head.constData() + 4;
@@ -316,7 +316,7 @@ bool meta_points_beyond_end(const QByteArray& meta, qint64 size) {
 // The top-level boxes are walked by their headers; a box that reaches past
 // the end of the file (the media data box, as a rule) was cut, and so was a
 // file whose item locations point past it.
-bool heif_truncated(QFile& file, qint64 size) {
+bool heif_truncated(QIODevice& file, qint64 size) {
     qint64 pos = 0;
     while (pos + 8 <= size) {
         const QByteArray header = read_at(file, pos, 16);
@@ -348,8 +348,11 @@ bool is_tiff(const QByteArray& head) {
 }  // namespace
 
 bool image_is_truncated(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    // Every image of a scan passes here: the file is read in a few blocks
+    // (its head, then the end its format points at), not through QFile's
+    // buffer.
+    BlockFile file(path);
+    if (!file.open_for_reading()) return false;
     const qint64 size = file.size();
     const QByteArray head = file.read(12);
     if (head.size() < 12) return false;

@@ -3,6 +3,7 @@
 #include "cli/sort_runner.h"
 #include "cli/terminal.h"
 #include "platform/destination_checks.h"
+#include "transfer/leftover_cleanup.h"
 #include "transfer/resume_plan.h"
 #include "transfer/run_lock.h"
 #include "transfer/run_state.h"
@@ -22,6 +23,9 @@ int resume_command(const CommandLine& command) {
     }
     const auto state = load_resume_state(destination);
     if (!state) {
+        // What a run killed at its very end left behind goes now, not at
+        // some later run.
+        clean_up_destination(destination);
         print_out(RESUME_NOTHING_FOUND);
         return EXIT_DONE;
     }

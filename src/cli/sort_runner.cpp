@@ -9,7 +9,8 @@
 
 namespace arkistomo::cli {
 
-int run_sort_and_report(const SortRequest& request, const nlohmann::ordered_json& settings, bool timing) {
+int run_sort_and_report(SortRequest request, const nlohmann::ordered_json& settings, bool timing) {
+    request.history_settings = settings;
     ProgressLine progress;
     std::shared_ptr<SortResult> result;
     QString error;
@@ -36,7 +37,6 @@ int run_sort_and_report(const SortRequest& request, const nlohmann::ordered_json
         print_err(error);
         return EXIT_FAILURES;
     }
-    record_history(*result, request.mode, settings);
     print_out(sort_status_text(*result));
     print_out(sort_summary_text(*result));
     print_out(QString());

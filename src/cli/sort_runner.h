@@ -5,8 +5,9 @@
 
 namespace arkistomo::cli {
 
-/// Runs the request with a progress line on standard error; prints the
-/// closing texts and records the run in the history. Gives the exit code.
-int run_sort_and_report(const SortRequest& request, const nlohmann::ordered_json& settings, bool timing);
+/// Runs the request with a progress line on standard error; the run
+/// records itself in the history with these settings. Prints the closing
+/// texts and gives the exit code.
+int run_sort_and_report(SortRequest request, const nlohmann::ordered_json& settings, bool timing);
 
 }  // namespace arkistomo::cli

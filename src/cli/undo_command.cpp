@@ -3,6 +3,7 @@
 #include "cli/console.h"
 #include "cli/terminal.h"
 #include "platform/destination_checks.h"
+#include "transfer/leftover_cleanup.h"
 #include "transfer/move_manifest.h"
 #include "transfer/run_texts.h"
 #include "transfer/undo_worker.h"
@@ -27,6 +28,7 @@ int undo_command(const CommandLine& command) {
     }
     const auto manifest_path = find_latest_move_manifest(destination);
     if (!manifest_path) {
+        clean_up_destination(destination);  // an undo killed after its last file leaves its journal
         print_out(UNDO_NOTHING_FOUND);
         return EXIT_DONE;
     }
@@ -39,6 +41,7 @@ int undo_command(const CommandLine& command) {
     }
     const auto pending = pending_manifest_entries(manifest);
     if (pending.empty()) {
+        clean_up_destination(destination);
         print_out(UNDO_LATEST_ALL_DONE);
         return EXIT_DONE;
     }

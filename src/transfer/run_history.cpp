@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 namespace arkistomo {
 
@@ -98,12 +99,28 @@ nlohmann::ordered_json history_entry(const SortResult& r, const QString& mode, c
 
 void record_history(const SortResult& result, const QString& mode, const nlohmann::ordered_json& settings) {
     if (result.run_destination.isEmpty()) return;
+    add_history_entries(result.run_destination, {history_entry(result, mode, settings)});
+}
+
+bool add_history_entries(const QString& destination, const std::vector<nlohmann::ordered_json>& added) {
+    if (added.empty()) return true;
     try {
-        auto entries = load_history(result.run_destination);
-        entries.insert(entries.begin(), history_entry(result, mode, settings));
-        write_history(result.run_destination, entries);
+        auto entries = load_history(destination);
+        const auto held = [&](const nlohmann::ordered_json& entry) {
+            return std::any_of(entries.begin(), entries.end(),
+                               [&](const auto& old) { return old.value("id", nlohmann::ordered_json()) == entry["id"]; });
+        };
+        bool changed = false;
+        for (const auto& entry : added) {
+            if (!entry.is_object() || !entry.contains("id") || held(entry)) continue;
+            entries.insert(entries.begin(), entry);
+            changed = true;
+        }
+        if (changed) write_history(destination, entries);
+        return true;
     } catch (...) {
         // A history that cannot be written must not hide the run's result.
+        return false;
     }
 }
 

@@ -35,6 +35,14 @@ nlohmann::ordered_json history_entry(const SortResult& result, const QString& mo
 /// ignored: the result dialog must follow whatever happens here.
 void record_history(const SortResult& result, const QString& mode, const nlohmann::ordered_json& settings);
 
+/// Puts each entry whose "id" the history does not hold yet in front of
+/// the destination's history, the entries taken oldest first so that the
+/// newest ends first. An entry that a run wrote down before it was killed,
+/// before or after writing it into the history, so ends there exactly once.
+/// Only for a holder of the destination's lock. False when the history
+/// could not be written (a full disk); never throws.
+bool add_history_entries(const QString& destination, const std::vector<nlohmann::ordered_json>& entries);
+
 /// The text of the result dialog and whether it is a warning.
 struct SortResultMessage {
     QString text;

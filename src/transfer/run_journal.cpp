@@ -141,6 +141,10 @@ void read_line(const QByteArray& text, JournalContents& contents, std::set<std::
         const QString manifest = json_member_text(j, "in");
         if (position && *position >= 0 && !manifest.isEmpty())
             contents.undone[manifest][static_cast<std::size_t>(*position)] = json_member_text(j, "at");
+    } else if (j.contains("history")) {
+        if (j["history"].is_object()) contents.history.push_back(j["history"]);
+    } else if (j.contains("finished")) {
+        contents.finished = j["finished"] == true;
     } else if (auto entry = entry_from(j)) {
         contents.reported.erase(entry->index);
         since_mark.insert(entry->index);
@@ -242,6 +246,18 @@ void JournalWriter::undone(const QString& manifest, std::size_t position, const 
     file_.append(line(j));
 }
 
+void JournalWriter::history(const nlohmann::ordered_json& entry) {
+    json j;
+    j["history"] = entry;
+    file_.append(line(j));
+}
+
+void JournalWriter::finished() {
+    json j;
+    j["finished"] = true;
+    file_.append(line(j));
+}
+
 void remove_leftover_temporaries(const QString& destination, const JournalContents& run_journal) {
     const QString undo_journal = journal_path(destination, UNDO_JOURNAL_FILE_NAME);
     const JournalContents undo = read_journal(undo_journal);
@@ -252,11 +268,12 @@ void remove_leftover_temporaries(const QString& destination, const JournalConten
     }
     QFile::remove(undo_journal);
     // Half-written state files of a killed run or undo; only runs and undos
-    // write these, and only under the lock. (The history is written after
-    // the lock is let go, so its ".tmp" may be another process's.)
+    // write these, the history included, and only under the lock.
     const QDir reports(reports_directory(destination));
-    for (const QString& name : reports.entryList(
-             {QStringLiteral("siirto_*.json.tmp"), RUN_STATE_FILE_NAME + QStringLiteral(".tmp")}, QDir::Files))
+    for (const QString& name : reports.entryList({QStringLiteral("siirto_*.json.tmp"),
+                                                  RUN_STATE_FILE_NAME + QStringLiteral(".tmp"),
+                                                  HISTORY_FILE_NAME + QStringLiteral(".tmp")},
+                                                 QDir::Files))
         QFile::remove(reports.filePath(name));
 }
 

@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,6 +93,12 @@ struct JournalContents {
     /// An undo's journal: manifest path → the positions of the entries it
     /// had begun to put back (a kill may have left the file in both places).
     std::map<QString, std::set<std::size_t>> undo_started;
+    /// The run-history entries the run wrote down before writing them into
+    /// the history: a kill in between must not lose the run from it.
+    std::vector<nlohmann::ordered_json> history;
+    /// The run completed and was about to delete its state and journal: a
+    /// kill while they were deleted leaves files that only need to go.
+    bool finished = false;
 
     /// Entries not yet in any written report, in index order.
     std::vector<JournalEntry> unreported() const;
@@ -133,6 +140,13 @@ public:
     void undo_started(const QString& path, const QString& manifest, std::size_t position);
     /// An undo put the manifest's entry at `position` back at `at`.
     void undone(const QString& manifest, std::size_t position, const QString& at);
+    /// Written before the run's history entry is put into the history.
+    void history(const nlohmann::ordered_json& entry);
+    /// Written by a completed run after its history entry and before it
+    /// writes that into the history and deletes its state and then this
+    /// journal: a journal left with this line, with or without the state,
+    /// belongs to a finished run.
+    void finished();
 
     const QString& path() const { return file_.path(); }
 

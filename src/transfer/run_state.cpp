@@ -136,6 +136,7 @@ std::optional<JournalContents> resumable_journal(const json& header, std::int64_
     const std::optional<std::int64_t> stored = stored_next_index(header);
     if (!stored) return std::nullopt;
     JournalContents journal = read_journal(join_native(folder, RUN_JOURNAL_FILE_NAME));
+    if (journal.finished) return std::nullopt;  // killed while deleting these files
     journal.keep_indices_below(records);
     const std::int64_t next = std::max(*stored, journal.next_index().value_or(0));
     if (next >= records && journal.unreported().empty()) return std::nullopt;

@@ -71,7 +71,8 @@ void set_updated_at(nlohmann::ordered_json& state, const std::string& when);
 /// brought up to date from the run's journal, so a state never claims less
 /// than what was done; a state whose every record is handled stays
 /// resumable while its journal holds rows that no report has yet (a run
-/// killed before its reports and manifest were written). Only reads (no report folder is made for
+/// killed before its reports and manifest were written). None for the
+/// state of a run whose journal says it completed. Only reads (no report folder is made for
 /// a destination that the user is still typing) and never throws.
 std::optional<nlohmann::ordered_json> load_resume_state(const QString& destination);
 

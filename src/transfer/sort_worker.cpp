@@ -11,9 +11,11 @@
 #include "platform/os_error.h"
 #include "transfer/error_masking.h"
 #include "transfer/interrupted_moves.h"
+#include "transfer/leftover_cleanup.h"
 #include "transfer/move_manifest.h"
 #include "transfer/record_json.h"
 #include "transfer/report_row.h"
+#include "transfer/run_history.h"
 #include "transfer/run_journal.h"
 #include "transfer/run_outcomes.h"
 #include "transfer/run_state.h"
@@ -147,8 +149,7 @@ private:
     void run_steps() {
         start_result();
         JournalContents interrupted = read_journal(journal_path(destination_, RUN_JOURNAL_FILE_NAME));
-        finish_interrupted_undo(destination_);
-        remove_leftover_temporaries(destination_, interrupted);
+        clean_up_after_killed_runs(destination_, interrupted);
         remove_leftover_write_probes(destination_);
         report_ = report_paths(destination_, request_.test_run ? QStringLiteral("testi") : QStringLiteral("jarjestely"));
         result_->report_path = report_.csv;
@@ -160,7 +161,28 @@ private:
         write_reports();
         if (move_mode_ && result_->moved > 0) write_manifest();
         journal_->reported(result_->cancelled);
-        finish_state();
+        end_run();
+    }
+
+    /// The history entry, and for a completed run the word that it is over,
+    /// go on the journal before the entry goes into the history and the
+    /// state and journal are deleted: whatever step a kill stops, the next
+    /// holder of the lock adds the entry once and knows the files left for
+    /// a finished run's.
+    void end_run() {
+        std::optional<json> entry;
+        if (request_.history_settings) {
+            entry = history_entry(*result_, request_.mode, *request_.history_settings);
+            journal_->history(*entry);
+        }
+        if (!result_->cancelled) journal_->finished();
+        before_end_step(RunEndStep::write_history);
+        const bool recorded = !entry || add_history_entries(destination_, {*entry});
+        finish_state(recorded);
+    }
+
+    void before_end_step(RunEndStep step) const {
+        if (env_.before_end_step) env_.before_end_step(step);
     }
 
     void start_result() {
@@ -632,15 +654,23 @@ private:
         result_->manifest_path = path;
     }
 
-    void finish_state() {
+    /// `recorded`: the history holds the run's entry, or none was asked for.
+    /// Otherwise a completed run keeps its journal, which holds the entry,
+    /// for the next holder of the lock to put into the history.
+    void finish_state(bool recorded) {
         const QString journal = journal_->path();
         if (state_ && result_->cancelled) {
             write_state_with(RUN_STATUS_CANCELLED, "cancelled_at", now_iso());
             return;
         }
+        // The state goes before the journal, which says that the run is
+        // over: a kill between the two leaves a journal the next holder of
+        // the lock recognises and removes.
+        before_end_step(RunEndStep::remove_state);
         if (state_) QFile::remove(run_state_path(destination_));
+        before_end_step(RunEndStep::remove_journal);
         journal_.reset();
-        QFile::remove(journal);
+        if (recorded) QFile::remove(journal);
     }
 
     /// Rewrites the state with its progress, a status and one more key.

@@ -39,7 +39,15 @@ struct SortRequest {
     /// run leaves unreadable records out); empty: resume_offset + i.
     std::vector<std::int64_t> record_indices;
     QString run_source;  ///< the window's source folder text when the run started
+    /// The settings payload of the run's history entry; without it the run
+    /// writes no entry. The entry is written while the run still holds the
+    /// lock, so that only lock holders ever write the history.
+    std::optional<nlohmann::ordered_json> history_settings;
 };
+
+/// The last steps of a run that ends with SortDone, for a test that kills
+/// the run right before one of them.
+enum class RunEndStep { write_history, remove_state, remove_journal };
 
 struct SortEnvironment {
     FileTransfer* files = &real_file_transfer();
@@ -48,6 +56,8 @@ struct SortEnvironment {
     /// manager writing into it during the run would.
     std::function<void(const QString& original)> before_delete;
     FolderLister list_folder = list_folder_entries;  ///< target folders, for the identical-file search
+    /// Called right before each of the run's last steps.
+    std::function<void(RunEndStep)> before_end_step;
 };
 
 /// Runs one sort run and posts progress, then SortDone (also when

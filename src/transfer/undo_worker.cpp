@@ -6,6 +6,7 @@
 #include "planning/file_hash.h"
 #include "storage/atomic_json.h"
 #include "storage/json_values.h"
+#include "transfer/leftover_cleanup.h"
 #include "transfer/move_manifest.h"
 #include "transfer/report_row.h"
 #include "transfer/run_journal.h"
@@ -260,8 +261,7 @@ void undo_worker(const QString& destination, const QString& manifest_path, nlohm
             post(RunRefused{destination_busy_message(destination)});
             return;
         }
-        finish_interrupted_undo(destination);
-        remove_leftover_temporaries(destination, read_journal(journal_path(destination, RUN_JOURNAL_FILE_NAME)));
+        clean_up_after_killed_runs(destination, read_journal(journal_path(destination, RUN_JOURNAL_FILE_NAME)));
         // Read again under the lock: the caller's copy may be stale, and
         // writing it back would undo another undo's marks.
         manifest = read_move_manifest(manifest_path);

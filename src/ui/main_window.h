@@ -262,7 +262,6 @@ private:
     SortPolicies sort_policies() const;
     void start_sort_worker(SortRequest request);
     QString stale_preview_reason(const QString& operation) const;
-    void record_history(const SortResult& result);
     void show_sort_result(const SortResult& result);
     /// The texts that differ between undoing the latest move and a chosen one.
     struct UndoTexts {

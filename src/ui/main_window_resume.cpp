@@ -5,6 +5,7 @@
 
 #include "platform/destination_checks.h"
 #include "transfer/destination_findings.h"
+#include "transfer/leftover_cleanup.h"
 #include "transfer/resume_plan.h"
 #include "transfer/stored_state_check.h"
 #include "ui/main_window.h"
@@ -35,6 +36,9 @@ void PhotoSorterApp::resume_interrupted_run() {
     if (refuse_destination_in_use(destination)) return;
     const auto state = resumable_state(destination);
     if (!state) {
+        // What a run killed at its very end left behind goes now, not at
+        // some later run.
+        clean_up_destination(destination);
         dialogs_->information(RESUME_NOTHING_FOUND);
         return;
     }

@@ -84,6 +84,9 @@ void PhotoSorterApp::run_sorting() {
 
 void PhotoSorterApp::start_sort_worker(SortRequest request) {
     running_mode_ = request.mode;
+    // The run writes its history entry itself, while it holds the lock. The
+    // mode in it is the one the run uses: a resumed run takes the stored one.
+    request.history_settings = settings_payload();
     start_background_work([request = std::move(request), cancel = cancel_event_,
                            sink = sort_event_sink(events_)] {
         sort_worker(request, *cancel, sink);
@@ -147,16 +150,9 @@ void PhotoSorterApp::handle_event(const RunRefused& event) {
     dialogs_->warning(event.message);
 }
 
-void PhotoSorterApp::record_history(const SortResult& result) {
-    // The mode the run used: a resumed run takes the stored one, a test run
-    // always copies, whatever the window shows now.
-    arkistomo::record_history(result, running_mode_, settings_payload());
+void PhotoSorterApp::show_sort_result(const SortResult& result) {
     last_errors_ = result.failures;
     refresh_action_buttons();
-}
-
-void PhotoSorterApp::show_sort_result(const SortResult& result) {
-    record_history(result);
     const auto message = sort_result_message(result);
     dialogs_->report(message.text, message.warning);
 }

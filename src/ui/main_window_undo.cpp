@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "catalogue/formatting.h"
+#include "transfer/leftover_cleanup.h"
 #include "transfer/move_manifest.h"
 #include "transfer/run_texts.h"
 #include "ui/background_work.h"
@@ -21,6 +22,8 @@ void PhotoSorterApp::undo_last_move() {
         // A folder that cannot be searched holds nothing to undo.
     }
     if (!manifest_path) {
+        // An undo killed after its last file leaves its journal behind.
+        clean_up_destination(folders->destination);
         dialogs_->information(UNDO_NOTHING_FOUND);
         return;
     }

@@ -240,6 +240,42 @@ TEST(Cli, CommandsIntoADestinationInUseAreRefused) {
     EXPECT_FALSE(QFile::exists(tmp.file("kohde/2024")));
 }
 
+// A run or an undo killed at its very end leaves files of ours in the
+// report folder. A resume or an undo that finds nothing to do removes them
+// under the lock, instead of leaving them for some later run; the history
+// the sort wrote for itself stays as it is.
+TEST(Cli, ResumeAndUndoThatFindNothingRemoveWhatKilledRunsLeft) {
+    test::TempFolder tmp;
+    test::write_file(tmp.file("lahde/IMG_20240623_142855.cr2"), "raw");
+    const QString destination = tmp.file("kohde");
+    const Outcome sorted = run_cli({"sort", tmp.file("lahde"), destination, "--yes", "--mode", "copy"});
+    ASSERT_EQ(sorted.code, 0) << sorted.err.toStdString();
+    const QDir reports(tmp.file("kohde/Arkistomo_raportit"));
+    const auto read_all = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray history = read_all(reports.filePath("ajohistoria.json"));
+    ASSERT_EQ(nlohmann::ordered_json::parse(history.toStdString()).size(), 1u) << "the sort's own entry";
+    const std::map<QString, QByteArray> leftovers = {
+        {"ajohistoria.json.tmp", "[{\"puoli"},
+        {"kesken_oleva_ajo.json.tmp", "{\"puoli"},
+        {"siirto_20240623_142855_000000.json.tmp", "{\"puoli"},
+        {"kesken_oleva_kumous.jsonl", ""},
+        {"kesken_oleva_ajo.jsonl", "{\"reported\": true}\n{\"finished\": true}\n"},
+    };
+    for (const char* command : {"resume", "undo"}) {
+        SCOPED_TRACE(command);
+        for (const auto& [name, content] : leftovers) test::write_file(reports.filePath(name), content);
+        const Outcome o = run_cli({command, destination, "--yes"});
+        EXPECT_EQ(o.code, 0) << o.err.toStdString();
+        for (const auto& [name, content] : leftovers)
+            EXPECT_FALSE(reports.exists(name)) << name.toStdString();
+        EXPECT_EQ(read_all(reports.filePath("ajohistoria.json")), history);
+        EXPECT_TRUE(QFile::exists(tmp.file("kohde/2024/06/IMG_20240623_142855.cr2")));
+    }
+}
+
 // A damaged state is refused with its file named; nothing is written.
 TEST(Cli, ResumeRefusesAStateWhoseTargetLeavesTheDestination) {
     test::TempFolder tmp;

@@ -5,7 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
+#include <functional>
+#include <string>
 #include <system_error>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/durable_file.h"
 #include "support/fixtures.h"
@@ -58,6 +64,54 @@ TEST(AtomicJsonWrite, FailuresReachTheCallerAndLeaveTheOldFile) {
     QDir(dir.path()).mkdir("taken.json");
     EXPECT_THROW(atomic_json_write(dir.file("taken.json"), json::object()), std::system_error);
     EXPECT_TRUE(QFileInfo(dir.file("taken.json")).isDir());
+}
+
+// A disk that fills up (ENOSPC) or fails (EIO) in the middle of the write,
+// or a rename that cannot be made: the caller hears of it, the old file
+// stays, and no ".tmp" of ours is left behind. The write fails in a child
+// process whose file size limit stops write() the way a full disk does.
+TEST(AtomicJsonWrite, AFailedWriteOrRenameLeavesNoTemporary) {
+    struct Failure {
+        const char* label;
+        std::function<void(const QString& path)> prepare;  // in this process
+        std::function<void(const QString& path)> write;    // in the child
+    };
+    const Failure failures[] = {
+        {"write cut short", [](const QString& path) { test::write_file(path, "{\"old\": 1}"); },
+         [](const QString& path) {
+             ::signal(SIGXFSZ, SIG_IGN);
+             const rlimit limit{4096, 4096};
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+             atomic_text_write(path, std::string(64 * 1024, 'x'));
+         }},
+        {"rename refused", [](const QString& path) { QDir().mkpath(path + "/taken"); },  // a folder in its place
+         [](const QString& path) { atomic_text_write(path, "{}"); }},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.label);
+        TempFolder dir;
+        const QString path = dir.file("state.json");
+        failure.prepare(path);
+        const QByteArray before = read_all(path);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                failure.write(path);
+            } catch (const std::system_error&) {
+                ::_exit(0);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(1);  // the failure was not reported
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the failure reaches the caller as a system error";
+        EXPECT_EQ(read_all(path), before);
+        EXPECT_FALSE(QFileInfo::exists(path + ".tmp"));
+    }
 }
 
 TEST(DurableFile, PrimitivesReportSystemErrors) {

@@ -8,8 +8,10 @@
 
 #include "planning/file_hash.h"
 #include "support/fixtures.h"
+#include "transfer/leftover_cleanup.h"
 #include "transfer/move_manifest.h"
 #include "transfer/resume_plan.h"
+#include "transfer/run_history.h"
 #include "transfer/run_journal.h"
 #include "transfer/run_state.h"
 #include "transfer/sort_worker.h"
@@ -21,6 +23,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <set>
@@ -185,6 +188,7 @@ struct Campaign {
         env.files = &living;
         const auto state = load_resume_state(destination);
         if (!state) {
+            clean_up_destination(destination);  // as the resume command does
             const QDir reports(QDir(destination).filePath("Arkistomo_raportit"));
             if (reports.exists("kesken_oleva_ajo.json") || !reports.entryList({"jarjestely_*.csv"}).isEmpty()) return;
             std::atomic<bool> cancel{false};
@@ -261,6 +265,10 @@ struct Campaign {
         const QString reports = QDir(destination).filePath("Arkistomo_raportit/");
         EXPECT_FALSE(QFileInfo::exists(reports + "kesken_oleva_ajo.json"));
         EXPECT_FALSE(QFileInfo::exists(reports + "kesken_oleva_ajo.jsonl"));
+        EXPECT_FALSE(QFileInfo::exists(reports + "kesken_oleva_kumous.jsonl"));
+        for (const QString& name : QDir(reports).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_FALSE(name.endsWith(".tmp") || name.startsWith(".arkistomo_kirjoitustesti_"))
+                << "left in the report folder: " << name.toStdString();
     }
 };
 
@@ -453,6 +461,83 @@ TEST(CrashCampaign, ANewRunAfterAKilledMoveLeavesEveryFileInOnePlace) {
                     EXPECT_TRUE(in_manifests.count(QDir::toNativeSeparators(path).toStdString()))
                         << "in no manifest: " << path.toStdString();
             c.check_common();
+        }
+    }
+}
+
+// A run killed right before each of its last steps: writing its history
+// entry, deleting its state, deleting its journal. The next holder of the
+// lock (a resume that finds nothing to resume, a new run, an undo) removes
+// every file the run left in the report folder, and the run is in the
+// history exactly once. A cancelled run, which stays resumable, also gets
+// its entry.
+TEST(CrashCampaign, AKillAtTheEndOfARunLeavesNoFileOfOursAndTheRunInTheHistoryOnce) {
+    constexpr int kRecords = 6;
+    struct Next {
+        const char* label;
+        std::function<void(Campaign&)> act;
+        int own_entries;  ///< history entries the next action adds for itself
+    };
+    const Next nexts[] = {
+        {"resume", [](Campaign& c) { c.resume(); }, 0},
+        {"new run",
+         [](Campaign& c) {
+             SortRequest again = c.request();
+             again.history_settings = nlohmann::ordered_json::object();
+             std::atomic<bool> cancel{false};
+             sort_worker(again, cancel, [](SortEvent) {});
+         },
+         1},
+        {"undo", [](Campaign& c) { c.undo_everything(); }, 0},
+    };
+    struct Kill {
+        RunEndStep step;
+        bool cancelled;
+        const char* label;
+    };
+    const Kill kills[] = {
+        {RunEndStep::write_history, false, "before its history entry"},
+        {RunEndStep::remove_state, false, "before its state is deleted"},
+        {RunEndStep::remove_journal, false, "between deleting its state and its journal"},
+        {RunEndStep::write_history, true, "cancelled, before its history entry"},
+    };
+    for (const Kill& kill : kills) {
+        for (const Next& next : nexts) {
+            if (kill.cancelled && next.label == std::string("undo")) continue;  // nothing was moved
+            SCOPED_TRACE(std::string("killed ") + kill.label + ", then " + next.label);
+            Campaign c("move", true, kRecords);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                SortRequest first = c.request();
+                first.history_settings = nlohmann::ordered_json::object();
+                std::atomic<bool> cancel{kill.cancelled};
+                SortEnvironment env;
+                env.before_end_step = [&](RunEndStep step) {
+                    if (step == kill.step) ::_exit(9);
+                };
+                sort_worker(first, cancel, [](SortEvent) {}, env);
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "the run died where it was meant to";
+            const QString reports = QDir(c.destination).filePath("Arkistomo_raportit/");
+            const JournalContents journal = read_journal(reports + "kesken_oleva_ajo.jsonl");
+            ASSERT_EQ(journal.history.size(), 1u);
+            const auto killed_id = journal.history[0]["id"];
+
+            next.act(c);
+
+            const auto history = load_history(c.destination);
+            const auto killed_entries = std::count_if(history.begin(), history.end(),
+                                                      [&](const auto& entry) { return entry["id"] == killed_id; });
+            EXPECT_EQ(killed_entries, 1) << "the killed run in the history once";
+            EXPECT_EQ(history.size(), std::size_t(1 + next.own_entries));
+            if (!history.empty()) EXPECT_EQ(history.back()["id"], killed_id) << "newest first";
+            c.check_common();
+            clean_up_destination(c.destination);
+            EXPECT_EQ(load_history(c.destination).size(), history.size()) << "never twice";
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "storage/atomic_json.h"
 #include "support/csv_reader.h"
 #include "support/fixtures.h"
+#include "transfer/leftover_cleanup.h"
 #include "transfer/move_manifest.h"
 #include "transfer/record_json.h"
 #include "transfer/resume_plan.h"
@@ -1002,17 +1003,47 @@ TEST_F(SortRunTest, AWriteTestLeftBehindNeitherBlocksNorStays) {
     EXPECT_FALSE(QFileInfo::exists(random_name));
 }
 
-// A kill while a run or an undo rewrote its state or manifest leaves the
-// ".tmp" of the atomic write; the next holder of the lock removes it, and
-// the history's, which is written outside the lock, stays.
+// A history that cannot be written when the run ends (a full disk; here a
+// folder in the place of its temporary): the run keeps its journal, which
+// holds the entry, and the next holder of the lock puts the entry into the
+// history once the disk lets it, and then removes the journal.
+TEST_F(SortRunTest, ARunWhoseHistoryCannotBeWrittenGetsItsEntryLater) {
+    const QString reports = QDir(destination).filePath("Arkistomo_raportit/");
+    QDir().mkpath(reports + "ajohistoria.json.tmp/este");
+    SortRequest r = request({record("a.jpg", "AAAA")});
+    r.history_settings = nlohmann::ordered_json{{"asetus", 1}};
+    RunLog log = run(r);
+    ASSERT_TRUE(log.result) << log.error.toStdString();
+    EXPECT_EQ(log.result->copied, 1);
+    EXPECT_TRUE(load_history(destination).empty());
+    EXPECT_FALSE(QFileInfo::exists(reports + "kesken_oleva_ajo.json"));
+    ASSERT_TRUE(QFileInfo::exists(reports + "kesken_oleva_ajo.jsonl")) << "kept for its history entry";
+    EXPECT_FALSE(load_resume_state(destination)) << "a finished run is nothing to resume";
+
+    clean_up_destination(destination);  // the disk is still full
+    EXPECT_TRUE(QFileInfo::exists(reports + "kesken_oleva_ajo.jsonl"));
+    QDir(reports + "ajohistoria.json.tmp").removeRecursively();
+    clean_up_destination(destination);
+    const auto history = load_history(destination);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0]["copied"], 1);
+    EXPECT_EQ(history[0]["settings"], (nlohmann::ordered_json{{"asetus", 1}}));
+    EXPECT_FALSE(QFileInfo::exists(reports + "kesken_oleva_ajo.jsonl"));
+}
+
+// A kill while a run or an undo rewrote its state, manifest or history
+// leaves the ".tmp" of the atomic write; the next holder of the lock
+// removes it (only holders of the lock write these files). A file of
+// another name stays.
 TEST_F(SortRunTest, HalfWrittenStateFilesOfAKilledRunAreRemovedByTheNextRun) {
     const QString reports = QDir(destination).filePath("Arkistomo_raportit/");
-    const QStringList ours = {"kesken_oleva_ajo.json.tmp", "siirto_20240623_142855_000000.json.tmp"};
-    for (const QString& name : ours + QStringList{"ajohistoria.json.tmp"}) write_file(reports + name, "{\"puoliks");
+    const QStringList ours = {"kesken_oleva_ajo.json.tmp", "siirto_20240623_142855_000000.json.tmp",
+                              "ajohistoria.json.tmp"};
+    for (const QString& name : ours + QStringList{"muistiinpanot.json.tmp"}) write_file(reports + name, "{\"puoliks");
     RunLog log = run(request({record("a.jpg", "AAAA")}));
     ASSERT_TRUE(log.result) << log.error.toStdString();
     for (const QString& name : ours) EXPECT_FALSE(QFileInfo::exists(reports + name)) << name.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(reports + "ajohistoria.json.tmp"));
+    EXPECT_TRUE(QFileInfo::exists(reports + "muistiinpanot.json.tmp"));
 }
 
 }  // namespace

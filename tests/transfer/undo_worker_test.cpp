@@ -1,6 +1,7 @@
 #include "planning/file_hash.h"
 #include "storage/atomic_json.h"
 #include "support/fixtures.h"
+#include "transfer/leftover_cleanup.h"
 #include "transfer/move_manifest.h"
 #include "transfer/undo_worker.h"
 
@@ -241,6 +242,30 @@ TEST_F(UndoTest, AKilledUndosRestoredFilesAreMarkedByTheNextOne) {
     EXPECT_TRUE(done.skipped.isEmpty()) << done.skipped.join("\n").toStdString();
     EXPECT_TRUE(pending_manifest_entries(read_move_manifest(path)).empty());
     EXPECT_FALSE(find_latest_move_manifest(destination));
+}
+
+// An undo killed after it had put every file back, before it marked its
+// manifest and deleted its journal: a resume that finds nothing to resume
+// settles it, so that neither the journal nor a pending undo is left.
+TEST_F(UndoTest, AKilledUndosJournalIsSettledByAResumeThatFindsNothing) {
+    std::vector<ManifestEntry> entries;
+    for (int i = 0; i < 3; ++i) entries.push_back(moved(QString("f%1.jpg").arg(i), QByteArray::number(i)));
+    const QString path = write_move_manifest(destination, entries);
+    ScriptedTransfer dying;
+    int moves = 0;
+    dying.before_move = [&](const QString& from, const QString& to, const QString& temporary) {
+        if (moves++ < 2) return;
+        real_file_transfer().move_file(from, to, temporary);  // the last file back, then the kill
+        ::_exit(9);
+    };
+    undo_in_child(path, dying);
+    const QString journal = QDir(destination).filePath("Arkistomo_raportit/kesken_oleva_kumous.jsonl");
+    ASSERT_TRUE(QFileInfo::exists(journal));
+    ASSERT_TRUE(find_latest_move_manifest(destination));
+    clean_up_destination(destination);
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_FALSE(find_latest_move_manifest(destination)) << "every entry is marked as put back";
+    for (const ManifestEntry& entry : entries) EXPECT_TRUE(QFileInfo::exists(entry.source)) << entry.source.toStdString();
 }
 
 // An undo across file systems killed after its copy back was renamed into

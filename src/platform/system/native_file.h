@@ -8,6 +8,8 @@
 // category on POSIX and GetLastError values in the system category on
 // Windows; message() gives the system's own text for both.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -46,6 +48,15 @@ public:
 
     /// Reads from the current position to the end of the file.
     std::error_code read_to_end(std::string& bytes);
+
+    /// Reads up to `size` bytes from `offset` into `buffer` in as few calls
+    /// as the system allows; `got` is less than `size` only at the end of
+    /// the file. For parsers that hop through a file: the position that
+    /// read_to_end starts from is left undefined.
+    std::error_code read_at(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got);
+
+    /// The file's size in bytes.
+    std::error_code size(std::uint64_t& bytes) const;
 
     /// The written content reaches the disk before this returns. File
     /// systems that cannot flush at all are no failure: nothing more could

@@ -110,6 +110,27 @@ std::error_code NativeFile::read_to_end(std::string& bytes) {
     }
 }
 
+std::error_code NativeFile::read_at(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) {
+    got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd_, buffer + got, size - got, static_cast<off_t>(offset + got));
+        if (n == 0) return {};
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return last_error();
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+std::error_code NativeFile::size(std::uint64_t& bytes) const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return last_error();
+    bytes = static_cast<std::uint64_t>(st.st_size);
+    return {};
+}
+
 std::error_code flush_descriptor(int fd) {
     int rc;
     do {

@@ -85,6 +85,32 @@ std::error_code NativeFile::read_to_end(std::string& bytes) {
     }
 }
 
+std::error_code NativeFile::read_at(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) {
+    got = 0;
+    while (got < size) {
+        const std::uint64_t where = offset + got;
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(where & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(where >> 32);
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - got, 1u << 30));
+        DWORD n = 0;
+        if (!ReadFile(handle_, buffer + got, chunk, &n, &at)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) return {};
+            return last_error();
+        }
+        if (n == 0) return {};
+        got += n;
+    }
+    return {};
+}
+
+std::error_code NativeFile::size(std::uint64_t& bytes) const {
+    LARGE_INTEGER length{};
+    if (!GetFileSizeEx(handle_, &length)) return last_error();
+    bytes = static_cast<std::uint64_t>(length.QuadPart);
+    return {};
+}
+
 std::error_code NativeFile::flush() {
     return FlushFileBuffers(handle_) ? std::error_code() : last_error();
 }
