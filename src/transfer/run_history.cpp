@@ -18,13 +18,23 @@ QString history_path(const QString& destination) {
     return QDir(reports_directory(destination)).filePath(HISTORY_FILE_NAME);
 }
 
+namespace {
+
+// Where the history lies, without making the report folder: reading must
+// leave nothing behind for a destination that is only being typed.
+QString stored_history_path(const QString& destination) {
+    return QDir(destination).filePath(REPORTS_FOLDER + QLatin1Char('/') + HISTORY_FILE_NAME);
+}
+
+}  // namespace
+
 std::vector<nlohmann::ordered_json> load_history(const QString& destination) {
     std::vector<nlohmann::ordered_json> entries;
     try {
         // Reading creates nothing: a destination only typed into a field,
         // or a typo, must not appear on the disk. Writing makes the folder.
         const std::optional<QByteArray> bytes =
-            read_file_shared(QDir(destination).filePath(REPORTS_FOLDER + QLatin1Char('/') + HISTORY_FILE_NAME));
+            read_file_shared(stored_history_path(destination));
         if (!bytes) return entries;
         const auto document = nlohmann::ordered_json::parse(bytes->constData(), bytes->constData() + bytes->size());
         if (!document.is_array()) return entries;
@@ -57,7 +67,7 @@ protected:
 bool history_has_entries(const QString& destination) {
     try {
         const std::optional<QByteArray> bytes =
-            read_file_shared(QDir(destination).filePath(REPORTS_FOLDER + QLatin1Char('/') + HISTORY_FILE_NAME));
+            read_file_shared(stored_history_path(destination));
         if (!bytes) return false;
         FirstEntrySkimmer history;
         skim_json(*bytes, history);

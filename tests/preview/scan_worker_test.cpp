@@ -64,6 +64,18 @@ protected:
         return recorder;
     }
     Recorder scan() { return scan(ScanEnvironment{}); }
+    /// Copies one scanned record into the destination as a sort run would.
+    std::shared_ptr<SortResult> copy(const MediaRecord& record) {
+        SortRequest request;
+        request.destination = options.destination;
+        request.records = {record};
+        request.run_source = source;
+        std::shared_ptr<SortResult> sorted;
+        sort_worker(request, cancel, [&](SortEvent e) {
+            if (auto* done = std::get_if<SortDone>(&e)) sorted = done->result;
+        });
+        return sorted;
+    }
     static const MediaRecord& find(const ScanResult& r, const QString& name) {
         for (const RecordList* list : {&r.records, &r.skipped_missing_date})
             for (const auto& rec : *list)
@@ -166,14 +178,7 @@ TEST_F(ScanWorker, CutPhotoIsFlaggedAsDamagedAndStillPlanned) {
     EXPECT_EQ(result->records.size(), 2u);
     EXPECT_EQ(result->issue_counts, (IssueCounts{{ISSUE_DAMAGED_IMAGE, 1}}));
 
-    SortRequest request;
-    request.destination = options.destination;
-    request.records = {cut};
-    request.run_source = source;
-    std::shared_ptr<SortResult> sorted;
-    sort_worker(request, cancel, [&](SortEvent e) {
-        if (auto* done = std::get_if<SortDone>(&e)) sorted = done->result;
-    });
+    const std::shared_ptr<SortResult> sorted = copy(cut);
     ASSERT_TRUE(sorted && sorted->report_path);
     EXPECT_EQ(sorted->copied, 1);
     EXPECT_EQ(sorted->verified, 1);
@@ -538,14 +543,7 @@ TEST_F(ScanWorker, ModificationTimeAfter2262IsReadAndSurvivesASort) {
     EXPECT_EQ(r.date_source, DATE_SOURCE_FILE);
     EXPECT_EQ(r.relative_target, QString("2300") + QDir::separator() + "01");
 
-    SortRequest request;
-    request.destination = options.destination;
-    request.records = {r};
-    request.run_source = source;
-    std::shared_ptr<SortResult> sorted;
-    sort_worker(request, cancel, [&](SortEvent e) {
-        if (auto* done = std::get_if<SortDone>(&e)) sorted = done->result;
-    });
+    const std::shared_ptr<SortResult> sorted = copy(r);
     ASSERT_TRUE(sorted);
     EXPECT_EQ(sorted->copied, 1);
     EXPECT_EQ(sorted->verified, 1);

@@ -281,14 +281,16 @@ std::map<std::string, std::string> tree(const QString& folder) {
     return out;
 }
 
+// A campaign's seed, printed so that a failing campaign can be repeated.
 unsigned campaign_seed() {
-    if (const char* fixed = std::getenv("ARKISTOMO_CRASH_SEED")) return static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
-    return std::random_device{}();
+    const char* fixed = std::getenv("ARKISTOMO_CRASH_SEED");
+    const unsigned seed = fixed ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
+    std::printf("crash campaign seed: %u (ARKISTOMO_CRASH_SEED=%u repeats it)\n", seed, seed);
+    return seed;
 }
 
 TEST(CrashCampaign, KilledRunsResumeAndUndoWithoutLossDuplicatesOrLeftovers) {
     const unsigned seed = campaign_seed();
-    std::printf("crash campaign seed: %u (ARKISTOMO_CRASH_SEED=%u repeats it)\n", seed, seed);
     std::mt19937 random(seed);
     constexpr int kRecords = 24;
     struct Way {
@@ -338,7 +340,6 @@ TEST(CrashCampaign, KilledRunsResumeAndUndoWithoutLossDuplicatesOrLeftovers) {
 // makes a record done, never an identical file that happens to be there.
 TEST(CrashCampaign, AResumedMoveEndsLikeAnUninterruptedOne) {
     const unsigned seed = campaign_seed();
-    std::printf("crash campaign seed: %u (ARKISTOMO_CRASH_SEED=%u repeats it)\n", seed, seed);
     std::mt19937 random(seed);
     constexpr int kRecords = 12, kTwins = 6;
     Campaign whole("move", false, kRecords);
@@ -375,7 +376,6 @@ TEST(CrashCampaign, AResumedMoveEndsLikeAnUninterruptedOne) {
 // temporary copy of the record in flight goes although no journal names it.
 TEST(CrashCampaign, ADamagedJournalLosesNothingAndLeavesNoTemporaryCopy) {
     const unsigned seed = campaign_seed();
-    std::printf("crash campaign seed: %u (ARKISTOMO_CRASH_SEED=%u repeats it)\n", seed, seed);
     std::mt19937 random(seed);
     constexpr int kRecords = 12;
     const std::pair<const char*, std::function<QByteArray(const QByteArray&)>> damages[] = {
@@ -420,7 +420,6 @@ TEST(CrashCampaign, ADamagedJournalLosesNothingAndLeavesNoTemporaryCopy) {
 // places or outside every manifest.
 TEST(CrashCampaign, ANewRunAfterAKilledMoveLeavesEveryFileInOnePlace) {
     const unsigned seed = campaign_seed();
-    std::printf("crash campaign seed: %u (ARKISTOMO_CRASH_SEED=%u repeats it)\n", seed, seed);
     std::mt19937 random(seed);
     constexpr int kRecords = 12;
     const std::pair<KillPoint, bool> points[] = {
