@@ -8,20 +8,6 @@
 
 namespace arkistomo {
 
-bool has_run_history(const QString& destination) { return history_has_entries(destination); }
-
-std::optional<nlohmann::ordered_json> resumable_state(const QString& destination) {
-    try {
-        return load_resume_state(destination);
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
-bool has_resumable_run(const QString& destination) {
-    return resumable_remaining(destination).has_value();
-}
-
 // A file-system error while searching counts as no manifest.
 bool has_undoable_move(const QString& destination) {
     try {
@@ -33,7 +19,7 @@ bool has_undoable_move(const QString& destination) {
 
 DestinationFindings look_at_destination(const QString& destination) {
     const std::optional<std::int64_t> remaining = resumable_remaining(destination);
-    DestinationFindings findings{has_run_history(destination), remaining.has_value(),
+    DestinationFindings findings{history_has_entries(destination), remaining.has_value(),
                                  has_undoable_move(destination),
                                  remaining ? resume_offer_text(*remaining) : QString()};
     try {

@@ -24,14 +24,8 @@ struct DestinationFindings {
     bool in_use = false;
 };
 
-/// Each is false when nothing is found or it cannot be read.
-bool has_run_history(const QString& destination);
-bool has_resumable_run(const QString& destination);
+/// False when nothing is found or it cannot be read.
 bool has_undoable_move(const QString& destination);
-
-/// The stored state of the interrupted run; nothing when there is none or
-/// it cannot be read.
-std::optional<nlohmann::ordered_json> resumable_state(const QString& destination);
 
 /// All of them at once, and the offer to resume.
 DestinationFindings look_at_destination(const QString& destination);

@@ -7,6 +7,7 @@
 #include "transfer/destination_findings.h"
 #include "transfer/leftover_cleanup.h"
 #include "transfer/resume_plan.h"
+#include "transfer/run_state.h"
 #include "transfer/stored_state_check.h"
 #include "ui/main_window.h"
 
@@ -34,7 +35,7 @@ void PhotoSorterApp::resume_interrupted_run() {
     // Checked before any question: a run still going in another program
     // leaves a run state that looks interrupted.
     if (refuse_destination_in_use(destination)) return;
-    const auto state = resumable_state(destination);
+    const auto state = load_resume_state(destination);
     if (!state) {
         // What a run killed at its very end left behind goes now, not at
         // some later run.
