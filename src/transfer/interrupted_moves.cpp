@@ -2,6 +2,7 @@
 
 #include "common/error_text.h"
 #include "planning/file_hash.h"
+#include "planning/name_collisions.h"
 #include "platform/durable_file.h"
 #include "storage/json_values.h"
 #include "transfer/move_manifest.h"
@@ -31,6 +32,19 @@ bool inside_destination(const QString& destination, const QString& path) {
     return QFileInfo(path).absoluteFilePath().startsWith(QDir(destination).absolutePath() + QLatin1Char('/'));
 }
 
+/// The state's record at `index`, when the state has one.
+std::optional<MediaRecord> state_record(const nlohmann::ordered_json& state, std::int64_t index) {
+    const auto records = state.find("records");
+    if (records == state.end() || !records->is_array() || index < 0 ||
+        index >= static_cast<std::int64_t>(records->size()))
+        return std::nullopt;
+    return record_from_data((*records)[static_cast<std::size_t>(index)]);
+}
+
+bool same_path(const QString& a, const QString& b) {
+    return QDir::cleanPath(QDir::fromNativeSeparators(a)) == QDir::cleanPath(QDir::fromNativeSeparators(b));
+}
+
 /// The move of a copy that the killed run renamed into place but had not
 /// yet written down, when the copy holds its record's content; none
 /// otherwise (a partial copy never stands under the final name).
@@ -38,11 +52,7 @@ std::optional<JournalEntry> unrecorded_move(const QString& destination, const nl
                                             std::int64_t index, const QString& target) {
     // Only a copy inside the destination: the journal may be damaged.
     if (!inside_destination(destination, target)) return std::nullopt;
-    const auto records = state.find("records");
-    if (records == state.end() || !records->is_array() || index < 0 ||
-        index >= static_cast<std::int64_t>(records->size()))
-        return std::nullopt;
-    const std::optional<MediaRecord> record = record_from_data((*records)[static_cast<std::size_t>(index)]);
+    const std::optional<MediaRecord> record = state_record(state, index);
     const QFileInfo copy(target), source(record ? record->source : QString());
     if (!record || !copy.isFile() || copy.isSymLink() || !source.isFile() || copy.size() != source.size())
         return std::nullopt;
@@ -95,6 +105,26 @@ bool rename_took_place(const RenameIntent& intent, FileTransfer& files) {
     }
 }
 
+std::optional<RenameIntent> lost_rename(const RenameIntent& announced, const QString& folder, FileTransfer& files) {
+    const QFileInfo source(announced.source);
+    if (source.exists() || source.isSymLink()) return std::nullopt;
+    const std::optional<QStringList> entries = list_folder_entries(folder);
+    if (!entries) return std::nullopt;
+    for (const QString& entry : *entries) {
+        try {
+            // A link is not the file that was renamed, whatever it points to.
+            if (QFileInfo(entry).isSymLink() || files.identity(entry) != announced.identity) continue;
+            RenameIntent found = announced;
+            found.target = QDir::toNativeSeparators(entry);
+            found.sha256 = sha256_file(entry);
+            return found;
+        } catch (const std::exception&) {
+            // Vanished or unreadable: not the file looked for.
+        }
+    }
+    return std::nullopt;
+}
+
 std::map<QString, QString> recover_unreported_moves(const QString& destination, const JournalContents& journal,
                                                     const std::optional<nlohmann::ordered_json>& state,
                                                     FileTransfer& files) {
@@ -121,6 +151,20 @@ std::map<QString, QString> recover_unreported_moves(const QString& destination, 
             rename_took_place(intent, files)) {
             manifest.push_back({intent.source, intent.target, intent.identity.stat.size_bytes, intent.sha256});
             finished[intent.source] = intent.target;
+        }
+    if (state && json_member_text(*state, "mode") == QLatin1String("move"))
+        for (const auto& [index, announced] : journal.announced) {
+            if (journal.entries.count(index) || journal.renames.count(index) || finished.count(announced.source))
+                continue;
+            // Only the record's own original, in its own folder: the journal may be damaged.
+            const std::optional<MediaRecord> record = state_record(*state, index);
+            if (!record || !same_path(record->source, announced.source)) continue;
+            const QString folder = QDir(destination).filePath(QDir::fromNativeSeparators(record->relative_target));
+            if (!inside_destination(destination, folder)) continue;
+            if (auto intent = lost_rename(announced, folder, files)) {
+                manifest.push_back({intent->source, intent->target, intent->identity.stat.size_bytes, intent->sha256});
+                finished[intent->source] = intent->target;
+            }
         }
     if (!manifest.empty()) write_move_manifest(destination, manifest);
     return finished;

@@ -25,13 +25,19 @@ bool finish_interrupted_move(JournalEntry& entry, FileTransfer& files);
 /// original name is free and the very file it named is at the target.
 bool rename_took_place(const RenameIntent& intent, FileTransfer& files);
 
+/// The move by rename whose own journal line a power cut lost: the
+/// announced original's name is free and a file in `folder` has its
+/// identity. Gives the rename as it would have been written down, with
+/// the target found and its digest; none otherwise.
+std::optional<RenameIntent> lost_rename(const RenameIntent& announced, const QString& folder, FileTransfer& files);
+
 /// Finishes the unreported moves of an interrupted run's journal and
 /// writes a move manifest for them (nothing when there are none), for a new
 /// run that replaces the interrupted one. A move run's copy that was
 /// renamed into place but not yet written down (its `state` tells the
 /// record's source) is finished as a move too, and so is a move by rename
-/// that took place but was not yet written down, so that no moved file is
-/// left outside every manifest. Gives each finished move's original path
+/// that took place but was not yet written down (or whose line a power
+/// cut lost), so that no moved file is left outside every manifest. Gives each finished move's original path
 /// (as stored) and its target: the new run may have planned those
 /// originals. Throws when the manifest cannot be written.
 std::map<QString, QString> recover_unreported_moves(const QString& destination, const JournalContents& journal,

@@ -90,20 +90,25 @@ std::optional<JournalEntry> entry_from(const json& j) {
     return e;
 }
 
-json rename_json(const RenameIntent& intent) {
+json identity_json(const char* kind, const RenameIntent& intent) {
     json j;
-    j["rename"] = utf8(intent.source);
+    j[kind] = utf8(intent.source);
     j["i"] = intent.index;
-    j["target"] = utf8(intent.target);
     j["volume"] = intent.identity.volume;
     j["file_id"] = intent.identity.file_id;
     j["size"] = intent.identity.stat.size_bytes;
     j["mtime_us"] = intent.identity.stat.modified_us;
+    return j;
+}
+
+json rename_json(const RenameIntent& intent) {
+    json j = identity_json("rename", intent);
+    j["target"] = utf8(intent.target);
     j["sha256"] = utf8(intent.sha256);
     return j;
 }
 
-std::optional<RenameIntent> rename_from(const json& j) {
+std::optional<RenameIntent> rename_from(const json& j, const char* kind) {
     const auto index = json_whole_number(j.value("i", json()), Fractions::reject);
     const auto size = json_whole_number(j.value("size", json()), Fractions::reject);
     const auto modified = json_whole_number(j.value("mtime_us", json()), Fractions::reject);
@@ -114,7 +119,7 @@ std::optional<RenameIntent> rename_from(const json& j) {
         return std::nullopt;
     RenameIntent intent;
     intent.index = *index;
-    intent.source = json_member_text(j, "rename");
+    intent.source = json_member_text(j, kind);
     intent.target = json_member_text(j, "target");
     intent.identity = {volume->get<std::uint64_t>(), file_id->get<std::uint64_t>(), {*size, *modified}};
     intent.sha256 = json_member_text(j, "sha256");
@@ -131,7 +136,9 @@ void read_line(const QByteArray& text, JournalContents& contents, std::set<std::
         if (index && *index >= 0 && j.contains("in"))
             contents.undo_started[json_member_text(j, "in")].insert(static_cast<std::size_t>(*index));
     } else if (j.contains("rename")) {
-        if (auto intent = rename_from(j)) contents.renames[intent->index] = std::move(*intent);
+        if (auto intent = rename_from(j, "rename")) contents.renames[intent->index] = std::move(*intent);
+    } else if (j.contains("may_rename")) {
+        if (auto intent = rename_from(j, "may_rename")) contents.announced[intent->index] = std::move(*intent);
     } else if (j.contains("reported") ||
                (j.contains("manifest") && QFileInfo(json_member_text(j, "manifest")).isFile())) {
         contents.reported.merge(since_mark);
@@ -174,6 +181,7 @@ void JournalContents::keep_indices_below(std::int64_t count) {
     entries.erase(entries.lower_bound(count), entries.end());
     copy_targets.erase(copy_targets.lower_bound(count), copy_targets.end());
     renames.erase(renames.lower_bound(count), renames.end());
+    announced.erase(announced.lower_bound(count), announced.end());
     reported.erase(reported.lower_bound(count), reported.end());
 }
 
@@ -209,7 +217,18 @@ void JournalWriter::temporary(const QString& path, std::optional<std::int64_t> i
     file_.append(line(j));
 }
 
-void JournalWriter::renaming(const RenameIntent& intent) { file_.append(line(rename_json(intent))); }
+void JournalWriter::renaming(const RenameIntent& intent, bool durable) {
+    file_.append(line(rename_json(intent)));
+    if (durable) file_.sync();
+}
+
+void JournalWriter::announcing(const std::vector<RenameIntent>& originals) {
+    if (originals.empty()) return;
+    QByteArray lines;
+    for (const RenameIntent& original : originals) lines += line(identity_json("may_rename", original));
+    file_.append(lines);
+    file_.sync();
+}
 
 void JournalWriter::entry(const JournalEntry& entry, bool durable) {
     file_.append(line(entry_json(entry)));

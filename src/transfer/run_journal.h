@@ -83,6 +83,11 @@ struct JournalContents {
     std::map<std::int64_t, QString> copy_targets;
     /// Index → a move by rename that was about to happen.
     std::map<std::int64_t, RenameIntent> renames;
+    /// Index → the identity of an original a move may rename, written
+    /// down on the disk ahead for a group of records (without a target
+    /// or digest): a rename's own line reaches the disk only with its
+    /// group, and a power cut may lose it while the rename stands.
+    std::map<std::int64_t, RenameIntent> announced;
     std::map<std::int64_t, JournalEntry> entries;
     /// Indices whose rows are in reports already written (a cancelled run
     /// writes its reports and manifest before it can be resumed).
@@ -121,8 +126,12 @@ public:
     /// the record and the final name the copy goes to.
     void temporary(const QString& path, std::optional<std::int64_t> index = std::nullopt,
                    const QString& target = {});
-    /// Written before a move renames its file into place.
-    void renaming(const RenameIntent& intent);
+    /// Written before a move renames its file into place; `durable` when
+    /// no announcement on the disk already holds the original's identity.
+    void renaming(const RenameIntent& intent, bool durable);
+    /// The originals a move may rename next, on the disk before this
+    /// returns: one flush for a group in place of one per rename.
+    void announcing(const std::vector<RenameIntent>& originals);
     /// With `durable` the line is on the disk before this returns: a move
     /// writes its line so before it deletes the original.
     void entry(const JournalEntry& entry, bool durable);

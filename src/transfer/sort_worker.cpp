@@ -287,9 +287,8 @@ private:
                 break;
             }
             if (group_full()) finish_group();
-            const std::int64_t index = request_.record_indices.empty()
-                                           ? request_.resume_offset + static_cast<std::int64_t>(i)
-                                           : request_.record_indices[i];
+            if (move_mode_ && i >= announced_end_) announce_renames(i);
+            const std::int64_t index = index_of(i);
             const MediaRecord& record = request_.records[i];
             if (earlier_.entries.count(index)) {  // done before: never redo, never retry
                 --total_;
@@ -303,6 +302,34 @@ private:
             if (!move_mode_) finish_group();
         }
         finish_group();
+    }
+
+    std::int64_t index_of(std::size_t position) const {
+        return request_.record_indices.empty() ? request_.resume_offset + static_cast<std::int64_t>(position)
+                                               : request_.record_indices[position];
+    }
+
+    /// Writes down, on the disk, the identities of the originals of the
+    /// next records: a move that renames one of them then needs no flush
+    /// of its own before the rename, and a power cut that loses the
+    /// rename's own line still leaves the file recognisable at its target.
+    void announce_renames(std::size_t from) {
+        announced_.clear();
+        announced_end_ = std::min(request_.records.size(), from + GROUP_FILES);
+        std::vector<RenameIntent> originals;
+        for (std::size_t i = from; i < announced_end_; ++i) {
+            const std::int64_t index = index_of(i);
+            if (earlier_.entries.count(index)) continue;
+            RenameIntent original{index, native(request_.records[i].source), {}, {}, {}};
+            try {
+                original.identity = env_.files->identity(request_.records[i].source);
+            } catch (const std::exception&) {
+                continue;  // the record fails in its turn
+            }
+            announced_.emplace(index, original.identity);
+            originals.push_back(std::move(original));
+        }
+        journal_->announcing(originals);
     }
 
     void add_to_group(const MediaRecord& record, Outcome outcome) {
@@ -502,7 +529,8 @@ private:
         if (intent.identity.volume != volume_of(folder)) return std::nullopt;
         // Read after the identity was taken: a change meanwhile shows in it.
         intent.sha256 = sha256_file(record.source);
-        journal_->renaming(intent);
+        const auto announced = announced_.find(current_index_);
+        journal_->renaming(intent, announced == announced_.end() || announced->second != intent.identity);
         try {
             if (!env_.files->rename_within_volume(record.source, target)) return std::nullopt;
         } catch (const std::system_error&) {
@@ -571,15 +599,29 @@ private:
     /// damaged.
     std::optional<Outcome> finish_killed_rename(const MediaRecord& record, const QString& folder) {
         const auto it = earlier_.renames.find(current_index_);
-        if (it == earlier_.renames.end()) return std::nullopt;
+        if (it == earlier_.renames.end()) return finish_lost_rename(record, folder);
         const RenameIntent& intent = it->second;
-        if (QDir::cleanPath(QFileInfo(record.source).absoluteFilePath()) !=
-                QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(intent.source)).absoluteFilePath()) ||
+        if (!is_own_original(record, intent) ||
             QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(intent.target)).absolutePath()) !=
                 QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))
             return std::nullopt;
         if (!rename_took_place(intent, *env_.files)) return std::nullopt;
         return settle_rename(record, intent);
+    }
+
+    /// A rename whose own line a power cut lost: the original was
+    /// announced, and the file with its identity is in the record's folder.
+    std::optional<Outcome> finish_lost_rename(const MediaRecord& record, const QString& folder) {
+        const auto it = earlier_.announced.find(current_index_);
+        if (it == earlier_.announced.end() || !is_own_original(record, it->second)) return std::nullopt;
+        const std::optional<RenameIntent> intent = lost_rename(it->second, folder, *env_.files);
+        if (!intent) return std::nullopt;
+        return settle_rename(record, *intent);
+    }
+
+    static bool is_own_original(const MediaRecord& record, const RenameIntent& intent) {
+        return QDir::cleanPath(QFileInfo(record.source).absoluteFilePath()) ==
+               QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(intent.source)).absoluteFilePath());
     }
 
     /// Verifies a copy in place and finishes the record as a copy or a move.
@@ -721,6 +763,8 @@ private:
     IdenticalFileCache cache_;
     std::set<QString> cleaned_folders_;
     std::map<QString, std::uint64_t> folder_volumes_;
+    std::map<std::int64_t, sys::FileIdentity> announced_;  ///< index → identity on the disk before any rename
+    std::size_t announced_end_ = 0;                        ///< records before this position are announced
     std::optional<RunStateDocument> state_;
     std::optional<JournalWriter> journal_;
     JournalContents earlier_;  ///< what an interrupted run wrote down (resumed runs)

@@ -37,7 +37,16 @@ namespace {
 using test::write_file;
 
 /// Where a child run dies on its own, at the n-th file.
-enum class KillPoint { random_signal, mid_copy, after_copy, before_delete, after_delete, before_rename, after_rename };
+enum class KillPoint {
+    random_signal,
+    mid_copy,
+    after_copy,
+    before_delete,
+    after_delete,
+    before_rename,
+    after_rename,
+    rename_line_lost
+};
 
 const char* name_of(KillPoint p) {
     switch (p) {
@@ -48,6 +57,7 @@ const char* name_of(KillPoint p) {
         case KillPoint::after_delete: return "original deleted";
         case KillPoint::before_rename: return "rename written down, not yet made";
         case KillPoint::after_rename: return "renamed, not yet written down as a move";
+        case KillPoint::rename_line_lost: return "renamed, the rename's own journal line lost with the power";
     }
     return "";
 }
@@ -86,7 +96,7 @@ struct DyingTransfer : FileTransfer {
     bool rename_within_volume(const QString& f, const QString& t) override {
         if (point == KillPoint::before_rename && renames == at) ::_exit(9);
         const bool renamed = real_file_transfer().rename_within_volume(f, t);
-        if (point == KillPoint::after_rename && renames == at) ::_exit(9);
+        if ((point == KillPoint::after_rename || point == KillPoint::rename_line_lost) && renames == at) ::_exit(9);
         ++renames;
         return renamed;
     }
@@ -175,6 +185,18 @@ struct Campaign {
             ::kill(child, SIGKILL);
         }
         ::waitpid(child, nullptr, 0);
+        if (point == KillPoint::rename_line_lost) drop_last_rename_line();
+    }
+
+    /// A power cut keeps the rename (the folder reached the disk) but loses
+    /// the journal's unflushed tail, the rename's own line included.
+    void drop_last_rename_line() const {
+        const QString journal = QDir(destination).filePath("Arkistomo_raportit/kesken_oleva_ajo.jsonl");
+        QByteArray lines = content_of(journal);
+        const qsizetype last = lines.lastIndexOf('\n', lines.size() - 2) + 1;
+        ASSERT_TRUE(lines.mid(last).startsWith("{\"rename\"")) << lines.mid(last).toStdString();
+        lines.truncate(last);
+        write_file(journal, lines);
     }
 
     /// Resumes the killed run. Without any state or report the run was
@@ -304,7 +326,8 @@ TEST(CrashCampaign, KilledRunsResumeAndUndoWithoutLossDuplicatesOrLeftovers) {
          {KillPoint::mid_copy, KillPoint::after_copy, KillPoint::random_signal, KillPoint::random_signal}},
         // Within one volume a move is a rename.
         {"move by rename", "move", false,
-         {KillPoint::before_rename, KillPoint::after_rename, KillPoint::random_signal, KillPoint::random_signal}},
+         {KillPoint::before_rename, KillPoint::after_rename, KillPoint::rename_line_lost, KillPoint::random_signal,
+          KillPoint::random_signal}},
         {"move across volumes", "move", true,
          {KillPoint::mid_copy, KillPoint::after_copy, KillPoint::random_signal, KillPoint::random_signal,
           KillPoint::before_delete, KillPoint::after_delete}},
@@ -350,7 +373,7 @@ TEST(CrashCampaign, AResumedMoveEndsLikeAnUninterruptedOne) {
     }
     const std::pair<bool, std::vector<KillPoint>> ways[] = {
         {true, {KillPoint::after_copy, KillPoint::before_delete, KillPoint::after_delete, KillPoint::random_signal}},
-        {false, {KillPoint::before_rename, KillPoint::after_rename, KillPoint::random_signal}},
+        {false, {KillPoint::before_rename, KillPoint::after_rename, KillPoint::rename_line_lost, KillPoint::random_signal}},
     };
     for (const auto& [across_volumes, points] : ways) {
         for (KillPoint point : points) {
@@ -425,6 +448,7 @@ TEST(CrashCampaign, ANewRunAfterAKilledMoveLeavesEveryFileInOnePlace) {
     const std::pair<KillPoint, bool> points[] = {
         {KillPoint::after_copy, true},     {KillPoint::before_delete, true},  // across volumes
         {KillPoint::before_rename, false}, {KillPoint::after_rename, false},  // by rename
+        {KillPoint::rename_line_lost, false},
     };
     for (const bool same_names : {false, true}) {
         for (const auto& [point, across_volumes] : points) {
