@@ -8,7 +8,6 @@
 #include <memory>
 #include <stdexcept>
 #include <system_error>
-#include <vector>
 
 #include "planning/sha256_reading.h"
 
@@ -26,17 +25,28 @@ FilePtr open_for_reading(const QString& path) {
     return file;
 }
 
+constexpr std::size_t BLOCK = HASH_BLOCK_SIZE;
+
+/// This thread's reading buffer `which` (0 or 1). A fresh megabyte per
+/// file would be mapped and zeroed anew each time, which costs more than
+/// hashing a small photo.
+unsigned char* reading_block(int which) {
+    thread_local std::unique_ptr<unsigned char[]> blocks[2];
+    if (!blocks[which]) blocks[which].reset(new unsigned char[BLOCK]);
+    return blocks[which].get();
+}
+
 }  // namespace
 
 QString sha256_file(const QString& path) {
     FilePtr file = open_for_reading(path);
     const Sha256Context ctx = new_sha256();
-    std::vector<unsigned char> block(HASH_BLOCK_SIZE);
+    unsigned char* const block = reading_block(0);
     for (;;) {
         errno = 0;
-        std::size_t n = std::fread(block.data(), 1, block.size(), file.get());
-        if (n > 0) EVP_DigestUpdate(ctx.get(), block.data(), n);
-        if (n < block.size()) {
+        std::size_t n = std::fread(block, 1, BLOCK, file.get());
+        if (n > 0) EVP_DigestUpdate(ctx.get(), block, n);
+        if (n < BLOCK) {
             if (std::ferror(file.get())) throw_errno(errno, path);
             break;
         }
@@ -47,17 +57,17 @@ QString sha256_file(const QString& path) {
 bool files_equal(const QString& a, const QString& b) {
     FilePtr first = open_for_reading(a);
     FilePtr second = open_for_reading(b);
-    std::vector<unsigned char> block_a(HASH_BLOCK_SIZE);
-    std::vector<unsigned char> block_b(HASH_BLOCK_SIZE);
+    unsigned char* const block_a = reading_block(0);
+    unsigned char* const block_b = reading_block(1);
     for (;;) {
         errno = 0;
-        const std::size_t n = std::fread(block_a.data(), 1, block_a.size(), first.get());
-        if (n < block_a.size() && std::ferror(first.get())) throw_errno(errno, a);
+        const std::size_t n = std::fread(block_a, 1, BLOCK, first.get());
+        if (n < BLOCK && std::ferror(first.get())) throw_errno(errno, a);
         errno = 0;
-        const std::size_t m = std::fread(block_b.data(), 1, block_b.size(), second.get());
-        if (m < block_b.size() && std::ferror(second.get())) throw_errno(errno, b);
-        if (n != m || std::memcmp(block_a.data(), block_b.data(), n) != 0) return false;
-        if (n < block_a.size()) return true;
+        const std::size_t m = std::fread(block_b, 1, BLOCK, second.get());
+        if (m < BLOCK && std::ferror(second.get())) throw_errno(errno, b);
+        if (n != m || std::memcmp(block_a, block_b, n) != 0) return false;
+        if (n < BLOCK) return true;
     }
 }
 

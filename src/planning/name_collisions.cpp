@@ -68,8 +68,19 @@ std::optional<std::int64_t> SourceFile::size() {
 }
 
 std::optional<QString> SourceFile::digest() {
-    if (!digest_read_) digest_ = digest_of(path_);
+    if (!digest_read_) {
+        digest_stat_ = stat_file(path_);
+        digest_ = digest_of(path_);
+    }
     digest_read_ = true;
+    return digest_;
+}
+
+std::optional<QString> SourceFile::unchanged_digest() const {
+    if (!digest_ || !digest_stat_) return std::nullopt;
+    const std::optional<FileStat> now = stat_file(path_);
+    if (!now || now->size_bytes != digest_stat_->size_bytes || now->modified_us != digest_stat_->modified_us)
+        return std::nullopt;
     return digest_;
 }
 

@@ -6,6 +6,7 @@
 // Free functions without state; the identical-file cache is owned by the
 // caller for the length of one run and used from that run's thread only.
 
+#include "platform/file_times.h"
 #include "vocabulary/policies.h"
 
 #include <QString>
@@ -51,6 +52,9 @@ public:
     std::optional<QString> digest();
     /// The size if a check has read it already; never reads.
     std::optional<std::int64_t> known_size() const { return size_; }
+    /// The digest if a check has read it already and the file still has
+    /// the size and modification time it had then; never reads the content.
+    std::optional<QString> unchanged_digest() const;
 
 private:
     QString path_;
@@ -58,6 +62,7 @@ private:
     bool digest_read_ = false;
     std::optional<std::int64_t> size_;
     std::optional<QString> digest_;
+    std::optional<FileStat> digest_stat_;  ///< taken right before the digest was read
 };
 
 /// Lists the direct entries of a folder (full paths, the file system's

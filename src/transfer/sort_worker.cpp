@@ -114,7 +114,9 @@ public:
             const SortEnvironment& environment)
         : request_(request), cancel_(cancel), post_(post), env_(environment),
           move_mode_(request.mode == QLatin1String("move") && !request.test_run),
-          destination_(absolute_folder(request.destination)) {}
+          destination_(absolute_folder(request.destination)),
+          cache_(environment.read_target_digest ? IdenticalFileCache(environment.read_target_digest)
+                                                : IdenticalFileCache()) {}
 
     void run() {
         try {
@@ -500,11 +502,20 @@ private:
         if (move_mode_) renamed = move_by_rename(record, folder, target);
         Outcome outcome = renamed ? std::move(*renamed) : copy_and_settle(record, folder, target);
         // Later records going to this folder see the new file without the
-        // folder being listed and read again. Only a digest read from the
-        // file itself is written down; otherwise the file is read when a
-        // search first needs it.
-        cache_.add_file(folder, target, source.known_size().value_or(record.size_bytes), outcome.copy_digest);
+        // folder being listed and read again.
+        cache_.add_file(folder, target, source.known_size().value_or(record.size_bytes), copy_digest(outcome, source));
         return outcome;
+    }
+
+    /// The digest of a verified copy when the run knows it without reading
+    /// the copy: the verification's own, or else the source's when a search
+    /// read it for this record and the source has not changed since (the
+    /// verification then found the copy equal to that very source). Empty
+    /// otherwise: the copy is read when a search first needs it.
+    static QString copy_digest(const Outcome& outcome, const SourceFile& source) {
+        if (!outcome.copy_digest.isEmpty()) return outcome.copy_digest;
+        if (outcome.entry.outcome != JournalOutcome::copied) return {};
+        return source.unchanged_digest().value_or(QString());
     }
 
     Outcome copy_and_settle(const MediaRecord& record, const QString& folder, const QString& target) {

@@ -56,6 +56,8 @@ struct SortEnvironment {
     /// manager writing into it during the run would.
     std::function<void(const QString& original)> before_delete;
     FolderLister list_folder = list_folder_entries;  ///< target folders, for the identical-file search
+    /// Reads a target folder's file for the identical-file search; none: SHA-256 of the file.
+    IdenticalFileCache::DigestReader read_target_digest;
     /// Called right before each of the run's last steps.
     std::function<void(RunEndStep)> before_end_step;
 };

@@ -632,6 +632,41 @@ TEST_F(SortRunTest, OnlyNewAndResumeListTheTargetFolderOnce) {
     EXPECT_EQ(QDir(target("2024/06")).entryList(QDir::Files).size(), 21);
 }
 
+// Only-new under size-and-time verification: a copy the run has just made
+// is known by its source's digest, which the search read anyway, so the
+// run's own copies are not read again; but not when the source changed
+// after that read (here during its copy): then its copy holds other bytes,
+// and a later source with the old bytes must still be copied.
+TEST_F(SortRunTest, OnlyNewKnowsItsOwnCopiesWithoutReadingThemUnlessTheSourceChanged) {
+    write_file(target("2024/06/old.jpg"), "0000");
+    std::vector<MediaRecord> records = {record("a.jpg", "XXXX"), record("b.jpg", "XXXX"), record("c.jpg", "YYYY")};
+    for (int i = 0; i < 6; ++i) records.push_back(record(QString("%1.jpg").arg(i), QByteArray::number(1000 + i)));
+    faulty.on_copy = [&](const QString& name) {
+        if (name != "a.jpg") return;
+        const QString path = QDir(source_dir).filePath(name);
+        write_file(path, "YYYY");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    };
+    std::map<std::string, int> reads;  // target file name → digest reads
+    SortEnvironment env;
+    env.files = &faulty;
+    env.read_target_digest = [&](const QString& path) -> std::optional<QString> {
+        ++reads[QFileInfo(path).fileName().toStdString()];
+        return sha256_file(path);
+    };
+    SortRequest r = request(records);
+    r.policies.only_new = true;
+    RunLog log;
+    sort_worker(r, cancel, std::ref(log), env);
+    ASSERT_TRUE(log.result);
+    EXPECT_EQ(log.result->copied, 8);  // b is not in the archive: a's copy holds YYYY
+    EXPECT_EQ(read(target("2024/06/b.jpg")), "XXXX");
+    EXPECT_FALSE(QFileInfo::exists(target("2024/06/c.jpg")));  // identical to a's copy
+    EXPECT_EQ(reads, (std::map<std::string, int>{{"old.jpg", 1}, {"a.jpg", 1}}));
+}
+
 // The interrupted run's copy of the record in flight is known from its
 // journal; an identical file that no journal names is for the same-name
 // policy to judge, as in an uninterrupted run.
