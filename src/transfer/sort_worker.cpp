@@ -403,13 +403,7 @@ private:
     Outcome handle(const MediaRecord& record) {
         if (auto done = moved_by_interrupted_run(record)) return {*done};
         const QString folder = QDir(destination_).filePath(QDir::fromNativeSeparators(record.relative_target));
-        if (move_mode_ && !cleaned_folders_.count(folder)) remember_created_folders(folder);
-        make_folder(folder);
-        if (cleaned_folders_.insert(folder).second) {
-            remove_abandoned_partial_copies(folder);
-            // A damaged or lost journal names none of them.
-            remove_own_temporaries(folder);
-        }
+        if (!cleaned_folders_.count(folder)) prepare_folder(folder);
         const QString planned = planned_filename(record, request_.policies.rename_policy);
         const QString expected = QDir(folder).filePath(planned);
         SourceFile source(record.source);
@@ -426,6 +420,17 @@ private:
             resolve_same_name_destination(source, folder, request_.policies.duplicate_policy, planned, cache_);
         if (!resolution.target_path) return {skip_same_name(resolution, planned)};
         return transfer(record, source, folder, *resolution.target_path);
+    }
+
+    /// The first time the run goes to a folder: made (once per run, not
+    /// checked again per file) and cleared of what killed runs left in it.
+    void prepare_folder(const QString& folder) {
+        if (move_mode_) remember_created_folders(folder);
+        make_folder(folder);
+        remove_abandoned_partial_copies(folder);
+        // A damaged or lost journal names none of them.
+        remove_own_temporaries(folder);
+        cleaned_folders_.insert(folder);
     }
 
     static JournalEntry skipped(JournalOutcome outcome, const QString& target, const QString& note,

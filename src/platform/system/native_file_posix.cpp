@@ -63,7 +63,8 @@ NativeFile NativeFile::open(const std::filesystem::path& path, Mode mode, std::e
         error = last_error();
         return NativeFile();
     }
-    error = check_regular(fd);
+    // A file this call created (exclusively) is a new regular file.
+    error = mode == Mode::write_new ? std::error_code() : check_regular(fd);
     if (error) {
         ::close(fd);
         return NativeFile();
