@@ -527,8 +527,12 @@ private:
         const QString temporary = new_temporary_path(folder);
         journal_->temporary(temporary, current_index_, target);
         // A move's copy reaches the disk with its group, before any original goes.
-        env_.files->copy_file(record.source, target, temporary, false);
-        return settle(record, target);
+        if (request_.policies.verify_policy != VERIFY_SHA256) {
+            env_.files->copy_file(record.source, target, temporary, false);
+            return settle(record, target);
+        }
+        const QString copied = env_.files->copy_file_digesting(record.source, target, temporary, false);
+        return settle(record, target, copied);
     }
 
     /// A move within one volume renames the file into place: no data is
@@ -641,10 +645,11 @@ private:
     }
 
     /// Verifies a copy in place and finishes the record as a copy or a move.
-    Outcome settle(const MediaRecord& record, const QString& target) {
+    Outcome settle(const MediaRecord& record, const QString& target, const QString& copied_digest = {}) {
         // Read before the check: an edit after this moment shows at the delete.
         const std::optional<FileStat> original = move_mode_ ? stat_file(record.source) : std::nullopt;
-        const VerificationResult check = verify_transferred_file(record.source, target, request_.policies.verify_policy);
+        const VerificationResult check =
+            verify_transferred_file(record.source, target, request_.policies.verify_policy, copied_digest);
         JournalEntry e;
         e.target = native(target);
         e.target_name = file_name(target);
@@ -661,20 +666,21 @@ private:
             e.action = ACTION_COPIED;
             return {e, false, false, check.copy_digest};
         }
-        Outcome moved = finish_move(record, std::move(e));
+        Outcome moved = finish_move(record, std::move(e), check.copy_digest);
         moved.verified_original = original;
         return moved;
     }
 
     /// A verified move: written down with its digest and size, its original
-    /// deleted with its group.
-    Outcome finish_move(const MediaRecord& record, JournalEntry e) {
+    /// deleted with its group. `copy_digest`: the copy's, when the
+    /// verification read it.
+    Outcome finish_move(const MediaRecord& record, JournalEntry e, const QString& copy_digest) {
         e.index = current_index_;
         e.outcome = JournalOutcome::moved;
         e.action = ACTION_MOVED;
         e.source = native(record.source);
         try {
-            e.target_sha256 = sha256_file(e.target);
+            e.target_sha256 = copy_digest.isEmpty() ? sha256_file(e.target) : copy_digest;
             const QFileInfo info(e.target);
             if (!info.exists()) throw std::runtime_error(QStringLiteral("kopio puuttuu: %1").arg(e.target).toStdString());
             e.target_size = info.size();

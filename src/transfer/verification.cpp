@@ -13,9 +13,9 @@
 namespace arkistomo {
 namespace {
 
-VerificationResult compare_digests(const QString& source, const QString& target) {
+VerificationResult compare_digests(const QString& source, const QString& target, const QString& known_source) {
     try {
-        const QString source_digest = sha256_file(source);
+        const QString source_digest = known_source.isEmpty() ? sha256_file(source) : known_source;
         const QString copy_digest = sha256_file(target);
         return source_digest == copy_digest ? VerificationResult{true, VERIFY_DIGEST_MATCHES, copy_digest}
                                             : VerificationResult{false, VERIFY_DIGEST_DIFFERS};
@@ -39,7 +39,7 @@ VerificationResult compare_times(const FileStat& source, const FileStat& target)
 }  // namespace
 
 VerificationResult verify_transferred_file(const QString& source_path, const QString& target_path,
-                                           const QString& policy) {
+                                           const QString& policy, const QString& copied_digest) {
     try {
         QString error;
         std::optional<FileStat> source = stat_file(source_path, &error);
@@ -47,7 +47,10 @@ VerificationResult verify_transferred_file(const QString& source_path, const QSt
         if (source) target = stat_file(target_path, &error);
         if (!source || !target) return {false, VERIFY_STAT_FAILED.arg(error)};
         if (source->size_bytes != target->size_bytes) return {false, VERIFY_SIZE_DIFFERS};
-        if (policy == VERIFY_SHA256) return compare_digests(source_path, target_path);
+        if (policy == VERIFY_SHA256) {
+            const bool unchanged = source->modified_us == target->modified_us;
+            return compare_digests(source_path, target_path, unchanged ? copied_digest : QString());
+        }
         return compare_times(*source, *target);
     } catch (const std::exception& e) {
         // Only memory exhaustion gets here; the contract is never to throw.

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
+#include <memory>
 #endif
 
 namespace arkistomo::sys {
@@ -36,6 +36,14 @@ std::error_code copy_to_new_file(const std::filesystem::path& source,
     return error;
 }
 
+std::error_code copy_to_new_file(const std::filesystem::path& source,
+                                 const std::filesystem::path& target, bool durable,
+                                 std::filesystem::path& failed, const CopiedBytes&, bool& seen_all) {
+    // CopyFileEx reads and writes on its own; the caller reads the source itself.
+    seen_all = false;
+    return copy_to_new_file(source, target, durable, failed);
+}
+
 std::error_code move_file_anywhere(const std::filesystem::path& from,
                                    const std::filesystem::path& to) {
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
@@ -47,11 +55,21 @@ std::error_code move_file_anywhere(const std::filesystem::path& from,
 
 namespace {
 
-std::error_code copy_bytes(int in, NativeFile& out) {
+constexpr std::size_t COPY_BLOCK = 1 << 20;
+
+/// This thread's copy buffer: a fresh megabyte per file would be mapped
+/// and zeroed anew each time, which costs more than copying a small photo.
+char* copy_buffer() {
+    thread_local std::unique_ptr<char[]> buffer(new char[COPY_BLOCK]);
+    return buffer.get();
+}
+
+std::error_code copy_bytes(int in, NativeFile& out, const CopiedBytes* seen) {
     // copy_file_range lets the kernel copy (and reflink) without a round trip
-    // through user space; plain read/write where it is not supported.
-    bool kernel_copy = true;
-    std::vector<char> buffer;
+    // through user space; plain read/write where it is not supported, or
+    // where someone must see the bytes (a digest taken as they are copied
+    // spares reading the source once more).
+    bool kernel_copy = seen == nullptr;
     while (true) {
         if (kernel_copy) {
             const ssize_t n = ::copy_file_range(in, nullptr, out.native(), nullptr, 1 << 30, 0);
@@ -61,25 +79,25 @@ std::error_code copy_bytes(int in, NativeFile& out) {
             if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
                 return last_error();
             kernel_copy = false;
-            buffer.resize(1 << 20);
         }
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        char* const buffer = copy_buffer();
+        const ssize_t got = ::read(in, buffer, COPY_BLOCK);
         if (got == 0) return {};
         if (got < 0) {
             if (errno == EINTR) continue;
             return last_error();
         }
-        if (const std::error_code error =
-                out.write_all({buffer.data(), static_cast<std::size_t>(got)}))
+        if (seen) (*seen)(reinterpret_cast<const unsigned char*>(buffer), static_cast<std::size_t>(got));
+        if (const std::error_code error = out.write_all({buffer, static_cast<std::size_t>(got)}))
             return error;
     }
 }
 
 std::error_code copy_into(int in, const struct stat& st, NativeFile& out, bool durable,
                           const std::filesystem::path& source, const std::filesystem::path& target,
-                          std::filesystem::path& failed) {
+                          std::filesystem::path& failed, const CopiedBytes* seen) {
     failed = source;  // a failing copy is named by the file the user knows
-    if (const std::error_code error = copy_bytes(in, out)) return error;
+    if (const std::error_code error = copy_bytes(in, out, seen)) return error;
     failed = target;
     if (::fchmod(out.native(), st.st_mode & 07777) != 0) return last_error();
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -89,11 +107,8 @@ std::error_code copy_into(int in, const struct stat& st, NativeFile& out, bool d
     return out.close();
 }
 
-}  // namespace
-
-std::error_code copy_to_new_file(const std::filesystem::path& source,
-                                 const std::filesystem::path& target, bool durable,
-                                 std::filesystem::path& failed) {
+std::error_code copy_new(const std::filesystem::path& source, const std::filesystem::path& target, bool durable,
+                         std::filesystem::path& failed, const CopiedBytes* seen) {
     std::error_code error;
     failed = source;
     NativeFile in = NativeFile::open(source, NativeFile::Mode::read, error);
@@ -103,12 +118,27 @@ std::error_code copy_to_new_file(const std::filesystem::path& source,
     failed = target;
     NativeFile out = NativeFile::open(target, NativeFile::Mode::write_new, error);
     if (error) return error;  // never ours to delete
-    error = copy_into(in.native(), st, out, durable, source, target, failed);
+    error = copy_into(in.native(), st, out, durable, source, target, failed, seen);
     if (error) {
         out.close();
         ::unlink(target.c_str());
     }
     return error;
+}
+
+}  // namespace
+
+std::error_code copy_to_new_file(const std::filesystem::path& source,
+                                 const std::filesystem::path& target, bool durable,
+                                 std::filesystem::path& failed) {
+    return copy_new(source, target, durable, failed, nullptr);
+}
+
+std::error_code copy_to_new_file(const std::filesystem::path& source,
+                                 const std::filesystem::path& target, bool durable,
+                                 std::filesystem::path& failed, const CopiedBytes& seen, bool& seen_all) {
+    seen_all = true;
+    return copy_new(source, target, durable, failed, &seen);
 }
 
 #endif
