@@ -5,6 +5,7 @@
 // Plain values. A record is written by the scan worker while it builds it
 // and, after the hand-over, only on the user-interface thread.
 
+#include "catalogue/nothing_found.h"
 #include "common/local_datetime.h"
 #include "vocabulary/vocabulary.h"
 
@@ -71,6 +72,9 @@ struct ScanResult {
     int heic_exif_count = 0;
     std::int64_t total_bytes = 0;
     IssueCounts issue_counts;
+    /// Why no media file was found, when none was: the scan looks while it
+    /// is off the window's thread anyway.
+    std::optional<NothingFound> nothing_found;
 };
 
 /// Adds one to the count of the issue, keeping first-occurrence order.

@@ -39,6 +39,7 @@ public:
     std::shared_ptr<ScanResult> run() {
         collect();
         result_->total_media = static_cast<int>(paths_.size());
+        if (paths_.empty()) result_->nothing_found = why_nothing_found(options_.source, options_.include_subfolders);
         count_names();
         std::vector<MediaRecord> records = examine_all();
         pair_groups(records);

@@ -2,9 +2,6 @@
 
 #include <QDebug>
 
-#include <QCheckBox>
-#include <QLineEdit>
-
 #include "catalogue/formatting.h"
 #include "catalogue/nothing_found.h"
 #include "platform/destination_checks.h"
@@ -85,9 +82,7 @@ void PhotoSorterApp::accept_scan_result(const std::shared_ptr<ScanResult>& resul
                          .arg(format_number(result->total_media));
     // An empty preview must say what to change, not read like a finished one.
     if (result->total_media == 0)
-        status += QLatin1Char(' ') +
-                  nothing_found_text(why_nothing_found(expand_home(ui_.source->text().trimmed()),
-                                                       ui_.subfolders->isChecked()));
+        status += QLatin1Char(' ') + nothing_found_text(result->nothing_found.value_or(NothingFound::no_files));
     set_status(status);
     set_summary(build_scan_summary(*result, device_grouping_policy()));
     set_progress(result->total_media > 0 ? 100.0 : 0.0);

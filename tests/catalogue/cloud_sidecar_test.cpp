@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDateTime>
 
 #include "support/fixtures.h"
 
@@ -47,11 +46,7 @@ TEST(CloudSidecar, FindsTheSidecarByTheExportsNamingRules) {
 
 TEST(CloudSidecar, ReadsThePhotosTimeInLocalTime) {
     test::TempFolder tmp;
-    const auto local = [](qint64 seconds) {
-        const QDateTime t = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
-        return LocalDateTime::from_parts(t.date().year(), t.date().month(), t.date().day(),
-                                         t.time().hour(), t.time().minute(), t.time().second());
-    };
+    const auto local = test::local_time_of;
     const struct {
         const char* what;
         QByteArray json;

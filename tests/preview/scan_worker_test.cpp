@@ -344,12 +344,6 @@ TEST_F(ScanWorker, UnreadableVideosFallBackWithoutMentioningAnInstall) {
 }
 
 // The time a JSON file says in the computer's local time, as Qt reads it.
-std::optional<LocalDateTime> local_time(qint64 seconds) {
-    const QDateTime t = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
-    return LocalDateTime::from_parts(t.date().year(), t.date().month(), t.date().day(),
-                                     t.time().hour(), t.time().minute(), t.time().second());
-}
-
 QByteArray sidecar_json(qint64 seconds) {
     return QByteArray(R"({"title": "x", "photoTakenTime": {"timestamp": ")") +
            QByteArray::number(seconds) + R"(", "formatted": "x"}})";
@@ -382,11 +376,11 @@ TEST_F(ScanWorker, ExportedFilesTakeTheirSidecarsTime) {
     const struct {
         const char* name;
         std::optional<LocalDateTime> date;
-    } dated[] = {{"IMG_1234.JPG", local_time(1625140800)},
-                 {"IMG_1234(1).JPG", local_time(1625227200)},
-                 {"Screenshot_20190101-101010_WhatsApp_kuvakaappaus.png", local_time(1609502400)},
-                 {"IMG_5678.JPG", local_time(1600000000)},
-                 {"VID_0001.mp4", local_time(1590000000)}};
+    } dated[] = {{"IMG_1234.JPG", test::local_time_of(1625140800)},
+                 {"IMG_1234(1).JPG", test::local_time_of(1625227200)},
+                 {"Screenshot_20190101-101010_WhatsApp_kuvakaappaus.png", test::local_time_of(1609502400)},
+                 {"IMG_5678.JPG", test::local_time_of(1600000000)},
+                 {"VID_0001.mp4", test::local_time_of(1590000000)}};
     for (const auto& d : dated) {
         const MediaRecord& record = find(*result, QString::fromUtf8(d.name));
         EXPECT_EQ(record.capture_date, d.date) << d.name;

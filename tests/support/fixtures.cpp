@@ -2,6 +2,7 @@
 
 #include <libheif/heif.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,12 @@ void write_file(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write fixture");
     file.write(bytes);
+}
+
+std::optional<LocalDateTime> local_time_of(qint64 seconds) {
+    const QDateTime t = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
+    return LocalDateTime::from_parts(t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
+                                     t.time().minute(), t.time().second());
 }
 
 namespace {

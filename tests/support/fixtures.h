@@ -2,11 +2,14 @@
 // Fixtures made by the tests themselves: folders, images with chosen EXIF,
 // HEIC files and plain files.
 
+#include "common/local_datetime.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace arkistomo::test {
@@ -28,6 +31,10 @@ using ExifTags = std::map<std::string, std::string>;
 
 /// Writes bytes to a file, making its parent folders.
 void write_file(const QString& path, const QByteArray& bytes);
+
+/// The moment `seconds` after the epoch as this machine's local time
+/// shows it, to the second: what a time stored as a time stamp reads as.
+std::optional<LocalDateTime> local_time_of(qint64 seconds);
 /// A JPEG of the given size with the given EXIF tags.
 void make_jpeg(const QString& path, int width = 320, int height = 240, const ExifTags& exif = {});
 /// The image saved in the format ("JPEG", "PNG", "GIF" …) with the given
