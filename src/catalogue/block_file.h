@@ -46,6 +46,8 @@ private:
     };
 
     const Block* block_holding(qint64 at, qint64 count) const;
+    const Block* load_block(qint64 at, qint64 wanted);
+    qint64 read_through(qint64 at, char* data, qint64 count);
 
     QString path_;
     sys::NativeFile file_;
