@@ -4,6 +4,12 @@
 // as the scan uses, and prints the times and their ratio to the scan's.
 // The goal is a check under 5 % of the scan time.
 //
+// The scan reads each image's metadata and checks it through one open of
+// the file, so what the check adds there is less than the check alone
+// costs (which opens the file itself): the metadata reads are timed with
+// and without the check on the same open, alternately, and the difference
+// is given as the check's share of the scan.
+//
 //   integrity_bench FOLDER [RUNS]     (RUNS defaults to 3; the median is shown)
 //
 // The folder is read once untimed first, so the figures are for files in
@@ -26,7 +32,9 @@
 #include <thread>
 #include <vector>
 
+#include "catalogue/block_file.h"
 #include "catalogue/image_integrity.h"
+#include "catalogue/image_metadata.h"
 #include "catalogue/media_discovery.h"
 #include "preview/scan_worker.h"
 
@@ -102,6 +110,22 @@ Times check_seconds(const std::vector<QString>& paths, unsigned threads, int& da
     return {timer.nsecsElapsed() / 1e9, cpu_seconds() - cpu};
 }
 
+// Processor seconds of reading every image's metadata as the scan does,
+// through one open of the file, with or without the check on that open,
+// on one thread.
+double shared_open_seconds(const std::vector<QString>& paths, bool check, int& damaged) {
+    int found = 0;
+    const double cpu = cpu_seconds();
+    for (const QString& path : paths) {
+        BlockFile file(path);
+        file.open_for_reading();
+        const ImageMetadata meta = get_image_metadata(file);
+        if (check && meta.issues.isEmpty() && image_is_truncated(file)) ++found;
+    }
+    damaged = found;
+    return cpu_seconds() - cpu;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,7 +140,7 @@ int main(int argc, char** argv) {
     int images = 0, damaged = 0;
     scan_seconds(folder, images);  // warms the page cache
     const unsigned threads = std::clamp(2 * std::thread::hardware_concurrency(), 2u, 8u);
-    std::vector<double> scans, serial, parallel, scan_cpus, check_cpus;
+    std::vector<double> scans, serial, parallel, scan_cpus, check_cpus, reads, checked_reads, added_reads;
     for (int i = 0; i < runs; ++i) {
         const Times scanned = scan_seconds(folder, images);
         scans.push_back(scanned.wall);
@@ -125,6 +149,10 @@ int main(int argc, char** argv) {
         serial.push_back(checked.wall);
         check_cpus.push_back(checked.cpu);
         parallel.push_back(check_seconds(paths, threads, damaged).wall);
+        int unused = 0;
+        reads.push_back(shared_open_seconds(paths, false, unused));
+        checked_reads.push_back(shared_open_seconds(paths, true, unused));
+        added_reads.push_back(checked_reads.back() - reads.back());
     }
     const double scan = median(scans), one = median(serial), spread = median(parallel);
     const double scan_cpu = median(scan_cpus), check_cpu = median(check_cpus);
@@ -137,5 +165,11 @@ int main(int argc, char** argv) {
     std::printf("processor time: scan %.3f s, check %.3f s (%.1f %% of the scan's), %.1f us per image\n",
                 scan_cpu, check_cpu, 100.0 * check_cpu / scan_cpu,
                 paths.empty() ? 0.0 : 1e6 * check_cpu / paths.size());
+    const double read = median(reads), checked_read = median(checked_reads);
+    const double added = median(added_reads);  // of pairs run back to back
+    std::printf("metadata reads, 1 thread: %.3f s alone, %.3f s with the check on the same open\n",
+                read, checked_read);
+    std::printf("the check adds: %.4f s (%.1f %% of the scan's processor time), %.1f us per image\n",
+                added, 100.0 * added / scan_cpu, paths.empty() ? 0.0 : 1e6 * added / paths.size());
     return 0;
 }

@@ -2,16 +2,20 @@
 # The analysis tools beside the programs a user would pick instead, in the
 # same run on the same files:
 #   exact duplicates: tools_bench duplicates  vs  jdupes -r
+#                     arkistomo-cli duplicates vs jdupes -r, on the photos
+#                     with copies and on a make_corpus library (CORPUS files)
 #   similar images:   tools_bench similar     vs  findimagedupes -R
 # Both sides get a warm page cache (one untimed run first); each is timed
 # three times and the median is printed.
 #
 #   bench/tools_bench.sh            # 2 000 photos
 #   PHOTOS=400 bench/tools_bench.sh
+#   CORPUS=2000 (the default)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/bench_lib.sh"
 
 PHOTOS=${PHOTOS:-2000}
+CORPUS=${CORPUS:-2000}
 WORK=${WORK:-/tmp/arkistomo_tools_bench}
 TOOLS="$REPO/$BUILD/bench/tools_bench"
 
@@ -63,6 +67,24 @@ if have jdupes; then
 else
     echo "jdupes not installed (apt-get install jdupes)"
 fi
+
+# The command a user runs: the files are listed, not read for their
+# metadata (no option here needs their dates), and the same-size ones are
+# read side by side with one SHA-256 per run of identical files.
+echo "--- exact duplicates from the command line"
+ensure_build
+CORPUS_DIR="$WORK/corpus_$CORPUS"
+[[ -d "$CORPUS_DIR" ]] || "$MAKE_CORPUS" "$CORPUS" "$CORPUS_DIR" >/dev/null
+for tree in "$DUP_DIR" "$CORPUS_DIR"; do
+    echo "tree: $tree ($(find "$tree" -type f | wc -l) files, $(du -sh "$tree" | cut -f1))"
+    ours_c=$(bench "arkistomo-cli duplicates" "$CLI" duplicates "$tree")
+    if have jdupes; then
+        theirs_c=$(bench "jdupes -r" jdupes -r -q "$tree")
+        echo "duplicates (command line): jdupes / arkistomo-cli = $(ratio "$theirs_c" "$ours_c")"
+    fi
+    startup=$(bench "arkistomo-cli --version" "$CLI" --version)
+    echo "of which the program's start (loading its libraries): $startup s"
+done
 
 echo "--- similar images"
 "$TOOLS" similar "$PHOTO_DIR"

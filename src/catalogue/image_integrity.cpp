@@ -19,15 +19,25 @@ constexpr qint64 MAX_META_BYTES = 16 * 1024 * 1024;
 // longer one is more likely a loop.
 constexpr int MAX_TIFF_DIRECTORIES = 16;
 
-QByteArray read_at(QIODevice& file, qint64 offset, qint64 length) {
-    if (offset < 0 || length < 0 || !file.seek(offset)) return {};
-    return file.read(length);
+// Up to `length` bytes (fewer at the end of the file); nothing on an error.
+QByteArray read_at(BlockFile& file, qint64 offset, qint64 length) {
+    if (offset < 0 || length < 0 || offset > file.size()) return {};
+    QByteArray bytes(std::min(length, file.size() - offset), Qt::Uninitialized);
+    const qint64 got = file.read_at(offset, bytes.data(), bytes.size());
+    if (got < 0) return {};
+    bytes.truncate(got);
+    return bytes;
 }
 
 // --- JPEG -----------------------------------------------------------------------
 
-bool holds_end_of_image(const QByteArray& bytes) {
-    return bytes.contains(QByteArrayView("\xFF\xD9", 2));
+// Searched from the end, where a whole file has its marker: a forward
+// search would pass over every byte of the block first (that search was
+// most of what the check cost).
+bool holds_end_of_image(QByteArrayView bytes) {
+    for (qsizetype i = bytes.size() - 1; i > 0; --i)
+        if (bytes[i] == '\xD9' && bytes[i - 1] == '\xFF') return true;
+    return false;
 }
 
 // Entropy-coded data never holds the end-of-image marker (a 0xFF there is
@@ -36,7 +46,7 @@ bool holds_end_of_image(const QByteArray& bytes) {
 // trailer. The search runs from the end of the file backwards: a camera's
 // file ends with the marker or with a trailer that holds one soon, and only
 // a cut file is read back to its first scan.
-bool jpeg_truncated(QIODevice& file, qint64 size) {
+bool jpeg_truncated(BlockFile& file, qint64 size) {
     const std::optional<qint64> scan = jpeg_first_scan_offset(file);
     if (!scan) return true;
     qint64 end = size;
@@ -59,7 +69,7 @@ constexpr qint64 PNG_SIGNATURE_SIZE = 8;
 
 // Almost every PNG ends with its end chunk; only one that does not has its
 // chunks walked, to tell bytes after the end chunk (harmless) from a cut.
-bool png_truncated(QIODevice& file, qint64 size) {
+bool png_truncated(BlockFile& file, qint64 size) {
     if (size >= PNG_END_CHUNK.size() &&
         read_at(file, size - PNG_END_CHUNK.size(), PNG_END_CHUNK.size()) == PNG_END_CHUNK)
         return false;
@@ -89,7 +99,7 @@ constexpr int BMP_RGB = 0, BMP_BITFIELDS = 3;
 
 // Uncompressed rows have a fixed length, so where the pixels end follows
 // from the header; compressed ones are left alone.
-bool bmp_truncated(QIODevice& file, qint64 size) {
+bool bmp_truncated(BlockFile& file, qint64 size) {
     const QByteArray header = read_at(file, 0, 34);
     if (header.size() < 26) return false;
     const char* h = header.constData();
@@ -118,7 +128,7 @@ bool bmp_truncated(QIODevice& file, qint64 size) {
 
 class TiffReader {
 public:
-    TiffReader(QIODevice& file, qint64 size, bool little) : file_(file), size_(size), little_(little) {}
+    TiffReader(BlockFile& file, qint64 size, bool little) : file_(file), size_(size), little_(little) {}
 
     /// True when a directory, or a strip or tile that it lists, lies beyond
     /// the end of the file.
@@ -217,12 +227,12 @@ private:
         return little_ ? qFromLittleEndian<quint32>(at) : qFromBigEndian<quint32>(at);
     }
 
-    QIODevice& file_;
+    BlockFile& file_;
     qint64 size_;
     bool little_;
 };
 
-bool tiff_truncated(QIODevice& file, const QByteArray& head, qint64 size) {
+bool tiff_truncated(BlockFile& file, const QByteArray& head, qint64 size) {
     const bool little = head.startsWith("II");
     TiffReader reader(file, size, little);
     const char* at = head.constData() + 4;
@@ -316,7 +326,7 @@ bool meta_points_beyond_end(const QByteArray& meta, qint64 size) {
 // The top-level boxes are walked by their headers; a box that reaches past
 // the end of the file (the media data box, as a rule) was cut, and so was a
 // file whose item locations point past it.
-bool heif_truncated(QIODevice& file, qint64 size) {
+bool heif_truncated(BlockFile& file, qint64 size) {
     qint64 pos = 0;
     while (pos + 8 <= size) {
         const QByteArray header = read_at(file, pos, 16);
@@ -348,15 +358,19 @@ bool is_tiff(const QByteArray& head) {
 }  // namespace
 
 bool image_is_truncated(const QString& path) {
+    BlockFile file(path);
+    file.open_for_reading();
+    return image_is_truncated(file);
+}
+
+bool image_is_truncated(BlockFile& file) {
     // Every image of a scan passes here: the file is read in a few blocks
     // (its head, then the end its format points at), not through QFile's
     // buffer.
-    BlockFile file(path);
-    if (!file.open_for_reading()) return false;
+    if (!file.isOpen()) return false;
     const qint64 size = file.size();
-    const QByteArray head = file.read(12);
+    const QByteArray head = read_at(file, 0, 12);
     if (head.size() < 12) return false;
-    file.seek(0);
     if (head.startsWith("\xFF\xD8\xFF")) return jpeg_truncated(file, size);
     if (head.startsWith("\x89PNG\r\n\x1A\n")) return png_truncated(file, size);
     if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") return webp_truncated(head, size);

@@ -23,6 +23,8 @@
 
 namespace arkistomo {
 
+class BlockFile;
+
 /// True when the image's own structure says that data is missing: a JPEG
 /// whose scans have no end-of-image marker, a PNG whose last chunk is cut
 /// or that has no end chunk, a WebP shorter than its RIFF size, a TIFF
@@ -30,5 +32,10 @@ namespace arkistomo {
 /// image data does, an uncompressed BMP shorter than its rows. False for a whole file, and for a
 /// file that cannot be opened (that is a different issue).
 bool image_is_truncated(const QString& path);
+
+/// The same for a file already open, read after the metadata reader has
+/// read it (one open for both); one that failed to open counts as whole.
+/// Its position is left anywhere.
+bool image_is_truncated(BlockFile& file);
 
 }  // namespace arkistomo

@@ -2,10 +2,11 @@
 
 #include <libheif/heif.h>
 
-#include <QFile>
+#include <QByteArrayView>
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdlib>
 #include <exiv2/exiv2.hpp>
 #include <exiv2/webpimage.hpp>
@@ -16,7 +17,9 @@
 #include <string>
 #include <utility>
 
+#include "catalogue/block_file.h"
 #include "catalogue/capture_dates.h"
+#include "catalogue/exiv2_block_io.h"
 #include "catalogue/image_support.h"
 #include "catalogue/jpeg_header.h"
 #include "common/casefold.h"
@@ -134,26 +137,12 @@ std::optional<ImageMetadata> with_size(int width, int height) {
 using Exiv2ImageType = decltype(std::declval<const Exiv2::Image&>().imageType());
 using Exiv2IoPtr = decltype(Exiv2::ImageFactory::createIo(std::string()));
 
-// The file is opened as a plain file on purpose: given a path, Exiv2 would
-// also accept "-" (standard input) and "http://…" addresses.
-#ifdef Q_OS_WIN
-// Exiv2 takes only ANSI paths on Windows, so the file is mapped and read from
-// memory instead; the mapping (owned by `file`) must outlive the image.
-auto open_exiv2(const QString& path, std::unique_ptr<QFile>& file) {
-    file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open");
-    const qint64 size = file->size();
-    if (size <= 0 || size > std::numeric_limits<long>::max()) throw std::runtime_error("size");
-    const uchar* data = file->map(0, size);
-    if (!data) throw std::runtime_error("cannot map");
-    const long length = static_cast<long>(size);  // long in 0.27, size_t in 0.28
-    return Exiv2::ImageFactory::open(data, length);
+// Exiv2 reads the open file, never a path of its own: given a path it
+// would also accept "-" (standard input) and "http://…" addresses, and on
+// Windows only ANSI ones.
+auto open_exiv2(BlockFile& file) {
+    return Exiv2::ImageFactory::open(Exiv2IoPtr(new Exiv2BlockIo(file)));
 }
-#else
-auto open_exiv2(const QString& path, std::unique_ptr<QFile>&) {
-    return Exiv2::ImageFactory::open(Exiv2IoPtr(new Exiv2::FileIo(QFile::encodeName(path).toStdString())));
-}
-#endif
 
 // The image formats read with Exiv2. Exiv2 also recognises videos, RAW
 // formats, PSD, EPS and more, and parses them when asked; its video parsers
@@ -187,11 +176,10 @@ struct Exiv2Reading {
 // back and keeps what it has read when it throws, so a PNG cut in its last
 // chunk, or without its end chunk, still has the size from its header and
 // the EXIF of a whole EXIF chunk.
-std::optional<Exiv2Reading> read_with_exiv2(const QString& path) {
-    std::unique_ptr<QFile> mapped_file;
-    decltype(open_exiv2(path, mapped_file)) image;
+std::optional<Exiv2Reading> read_with_exiv2(BlockFile& file) {
+    decltype(open_exiv2(file)) image;
     try {
-        image = open_exiv2(path, mapped_file);
+        image = open_exiv2(file);
     } catch (...) {
         return std::nullopt;
     }
@@ -299,11 +287,10 @@ std::optional<ImageMetadata> from_reading(const Exiv2Reading& reading) {
 
 // Exiv2 does not recognise GIF and BMP files shorter than about 80 bytes;
 // their size is in the first few bytes all the same.
-std::optional<ImageMetadata> read_short_file(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray magic = file.read(4);
-    file.close();
+std::optional<ImageMetadata> read_short_file(BlockFile& file) {
+    const QString& path = file.path();
+    char magic_bytes[4] = {};
+    const QByteArrayView magic(magic_bytes, std::max<qint64>(0, file.read_at(0, magic_bytes, 4)));
     Exiv2Reading reading;
     if (magic.startsWith("GIF8"))
         take_qt_size_if_missing(path, "gif", reading);
@@ -314,25 +301,25 @@ std::optional<ImageMetadata> read_short_file(const QString& path) {
 
 // --- HEIC and HEIF ------------------------------------------------------------
 
-// libheif reads through QFile, which opens any file name on every platform.
-int64_t heif_position(void* file) { return static_cast<QFile*>(file)->pos(); }
+// libheif reads through the open file, whichever name it has.
+int64_t heif_position(void* file) { return static_cast<QIODevice*>(file)->pos(); }
 
 int heif_read(void* data, size_t size, void* file) {
     const auto wanted = static_cast<qint64>(size);
-    return static_cast<QFile*>(file)->read(static_cast<char*>(data), wanted) == wanted ? 0 : 1;
+    return static_cast<QIODevice*>(file)->read(static_cast<char*>(data), wanted) == wanted ? 0 : 1;
 }
 
 int heif_seek(int64_t position, void* file) {
-    return static_cast<QFile*>(file)->seek(position) ? 0 : 1;
+    return static_cast<QIODevice*>(file)->seek(position) ? 0 : 1;
 }
 
 heif_reader_grow_status heif_wait(int64_t target_size, void* file) {
-    return target_size <= static_cast<QFile*>(file)->size()
+    return target_size <= static_cast<QIODevice*>(file)->size()
                ? heif_reader_grow_status_size_reached
                : heif_reader_grow_status_size_beyond_eof;
 }
 
-const heif_reader QFILE_HEIF_READER = {1, heif_position, heif_read, heif_seek, heif_wait};
+const heif_reader DEVICE_HEIF_READER = {1, heif_position, heif_read, heif_seek, heif_wait};
 
 struct HeifContextFree {
     void operator()(heif_context* context) const { heif_context_free(context); }
@@ -358,12 +345,11 @@ Exiv2::ExifData heif_exif(const heif_image_handle* handle) {
 
 // Only the container's boxes are read; no image data is decoded. The size
 // is that of the primary image as libheif presents it (rotation applied).
-std::optional<ImageMetadata> read_heif(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+std::optional<ImageMetadata> read_heif(QIODevice& file) {
+    if (!file.seek(0)) return std::nullopt;
     std::unique_ptr<heif_context, HeifContextFree> context(heif_context_alloc());
     if (!context ||
-        heif_context_read_from_reader(context.get(), &QFILE_HEIF_READER, &file, nullptr).code !=
+        heif_context_read_from_reader(context.get(), &DEVICE_HEIF_READER, &file, nullptr).code !=
             heif_error_Ok)
         return std::nullopt;
     heif_image_handle* raw_handle = nullptr;
@@ -397,19 +383,28 @@ QString extract_exif_device(const Exiv2::ExifData& exif) {
 
 ImageMetadata get_image_metadata(const QString& path) {
     if (path.isEmpty()) return unreadable();
+    BlockFile file(path);
+    file.open_for_reading();
+    return get_image_metadata(file);
+}
+
+ImageMetadata get_image_metadata(BlockFile& file) {
+    // A file that cannot be opened (or is no regular file) is read by
+    // nothing; a FIFO in a photo's place would block any reader.
+    if (!file.isOpen()) return unreadable();
     try {
         set_up_readers();
-        if (std::optional<Exiv2Reading> reading = read_with_exiv2(path)) {
-            complete_reading(path, *reading);
+        if (std::optional<Exiv2Reading> reading = read_with_exiv2(file)) {
+            complete_reading(file.path(), *reading);
             if (auto result = from_reading(*reading)) return *result;
             return unreadable();
         }
         // Whatever Exiv2 does not read may still be HEIC or HEIF; libheif
         // turns anything else away after its first few bytes.
         if (heif_enabled()) {
-            if (auto result = read_heif(path)) return *result;
+            if (auto result = read_heif(file)) return *result;
         }
-        if (auto result = read_short_file(path)) return *result;
+        if (auto result = read_short_file(file)) return *result;
     } catch (...) {
     }
     return unreadable();

@@ -28,6 +28,8 @@ class ExifData;
 
 namespace arkistomo {
 
+class BlockFile;
+
 struct ImageMetadata {
     std::optional<LocalDateTime> capture_date;
     std::optional<int> width;
@@ -44,6 +46,11 @@ struct ImageMetadata {
 /// support) gives no date, no size, the issue "Kuva ei avaudu" and an empty
 /// device.
 ImageMetadata get_image_metadata(const QString& path);
+
+/// The same for a file already open (or that failed to open: that one is
+/// unreadable), so that other checks can read the same open file after
+/// this. Its position is left anywhere.
+ImageMetadata get_image_metadata(BlockFile& file);
 
 /// The device text of the main EXIF directory: Make, then Model, each
 /// trimmed and left out when empty or equal (after case folding) to a part

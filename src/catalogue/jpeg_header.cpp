@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
+
+#include "catalogue/block_file.h"
 
 namespace arkistomo {
 namespace {
@@ -25,10 +28,40 @@ bool is_standalone(int marker) {
     return marker == MARKER_TEM || (marker >= 0xD0 && marker <= 0xD7);  // TEM, RST0-RST7
 }
 
+// An open BlockFile read from its start with the few calls of QIODevice
+// that a segment walk makes. The walk reads one and two bytes at a time,
+// where QIODevice's own bookkeeping would cost more than the bytes: this
+// walk runs for every JPEG of a scan.
+class BlockCursor {
+public:
+    explicit BlockCursor(BlockFile& file) : file_(file) {}
+
+    qint64 pos() const { return pos_; }
+    bool getChar(char* c) { return read(c, 1) == 1; }
+
+    qint64 read(char* data, qint64 size) {
+        const qint64 got = file_.read_at(pos_, data, size);
+        if (got > 0) pos_ += got;
+        return got;
+    }
+
+    // As QIODevice::skip on a file: no further than its end.
+    qint64 skip(qint64 size) {
+        const qint64 step = std::clamp<qint64>(size, 0, std::max<qint64>(0, file_.size() - pos_));
+        pos_ += step;
+        return step;
+    }
+
+private:
+    BlockFile& file_;
+    qint64 pos_ = 0;
+};
+
 // The next marker code, or -1 at the end of the file. Bytes between
 // segments that belong to no marker are passed over, as decoders do, and
 // so are fill bytes (runs of 0xFF) and stuffed zeros (0xFF 0x00).
-int next_marker(QIODevice& in) {
+template <class In>
+int next_marker(In& in) {
     char c = 0;
     bool after_ff = false;
     while (in.getChar(&c)) {
@@ -39,7 +72,8 @@ int next_marker(QIODevice& in) {
     return -1;
 }
 
-std::optional<quint16> read_u16(QIODevice& in) {
+template <class In>
+std::optional<quint16> read_u16(In& in) {
     uchar bytes[2];
     if (in.read(reinterpret_cast<char*>(bytes), 2) != 2) return std::nullopt;
     return qFromBigEndian<quint16>(bytes);
@@ -89,15 +123,15 @@ std::optional<JpegHeader> read_jpeg_header(QIODevice& in) {
     }
 }
 
-std::optional<qint64> jpeg_first_scan_offset(QIODevice& in) {
-    const qint64 start = in.pos();
+std::optional<qint64> jpeg_first_scan_offset(BlockFile& file) {
+    BlockCursor in(file);
     uchar soi[2];
     if (in.read(reinterpret_cast<char*>(soi), 2) != 2 || soi[0] != 0xFF || soi[1] != MARKER_SOI)
         return std::nullopt;
     for (;;) {
         const int marker = next_marker(in);
         if (marker < 0 || marker == MARKER_EOI) return std::nullopt;
-        if (marker == MARKER_SOS) return in.pos() - 2 - start;
+        if (marker == MARKER_SOS) return in.pos() - 2;
         if (is_standalone(marker) || marker == MARKER_SOI) continue;
         const std::optional<quint16> length = read_u16(in);
         if (!length || *length < 2) return std::nullopt;

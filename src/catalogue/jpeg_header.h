@@ -16,6 +16,8 @@ class QIODevice;
 
 namespace arkistomo {
 
+class BlockFile;
+
 struct JpegHeader {
     int width = 0;
     int height = 0;
@@ -32,10 +34,10 @@ std::optional<JpegHeader> read_jpeg_header(QIODevice& device);
 std::optional<JpegHeader> read_jpeg_header(const QString& path);
 
 /// Where the JPEG's first scan starts (the offset of its start-of-scan
-/// marker from the device's current position), found by the same walk
-/// over the segments. Everything before it is headers, among them an EXIF
-/// thumbnail with an end-of-image marker of its own. Nothing when the
-/// device does not start as a JPEG, or ends or breaks before a scan.
-std::optional<qint64> jpeg_first_scan_offset(QIODevice& device);
+/// marker in the file), found by the same walk over the segments.
+/// Everything before it is headers, among them an EXIF thumbnail with an
+/// end-of-image marker of its own. Nothing when the file does not start as
+/// a JPEG, or ends or breaks before a scan.
+std::optional<qint64> jpeg_first_scan_offset(BlockFile& file);
 
 }  // namespace arkistomo

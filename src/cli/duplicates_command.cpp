@@ -35,10 +35,12 @@ const QString USAGE =
 
 int duplicates_command(const CommandLine& command) {
     int exit_code = EXIT_DONE;
-    // The destination only receives the report, so it is optional.
+    // The destination only receives the report, so it is optional. The
+    // search reads only paths and sizes, so the files are only listed
+    // unless their dates decide which of them the preview holds.
     const auto scan = command.positional.size() == 2
-                          ? validate_and_scan(command, USAGE, exit_code)
-                          : validate_source_and_scan(command, USAGE, exit_code);
+                          ? validate_and_scan(command, USAGE, exit_code, ScanDepth::files_only)
+                          : validate_source_and_scan(command, USAGE, exit_code, ScanDepth::files_only);
     if (!scan) return exit_code;
     std::vector<MediaRecord> records;
     for (const RecordPtr& record : scan->result->records) records.push_back(*record);

@@ -8,6 +8,7 @@
 #include <map>
 #include <thread>
 
+#include "catalogue/block_file.h"
 #include "catalogue/capture_dates.h"
 #include "catalogue/cloud_sidecar.h"
 #include "catalogue/image_integrity.h"
@@ -160,9 +161,13 @@ private:
     }
 
     static void read_image(MediaRecord& record) {
-        ImageMetadata meta = get_image_metadata(record.source);
+        // The metadata and the integrity check read one open of the file:
+        // with a photo's reading this short, the open is a good part of it.
+        BlockFile file(record.source);
+        file.open_for_reading();
+        ImageMetadata meta = get_image_metadata(file);
         for (const QString& issue : meta.issues) record.add_issue(issue);
-        if (meta.issues.isEmpty() && image_is_truncated(record.source))
+        if (meta.issues.isEmpty() && image_is_truncated(file))
             record.add_issue(ISSUE_DAMAGED_IMAGE);
         record.width = meta.width;
         record.height = meta.height;

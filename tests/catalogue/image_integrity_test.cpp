@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QtEndian>
-#include <functional>
+#include <exiv2/exiv2.hpp>
 #include <random>
 #include <vector>
 
+#include "catalogue/block_file.h"
+#include "catalogue/exiv2_block_io.h"
 #include "catalogue/image_metadata.h"
 #include "support/fixtures.h"
 #include "vocabulary/vocabulary.h"
@@ -113,50 +115,54 @@ QByteArray heic_bytes(const TempFolder& tmp) {
 struct Case {
     const char* what;
     const char* name;
-    std::function<QByteArray()> bytes;
+    QByteArray bytes;
     bool damaged;
 };
 
-TEST(ImageIntegrity, TellsCutFilesFromWholeOnesAndFromCameraTrailers) {
-    TempFolder tmp;
+// Whole files, cut ones and ones with what cameras append, in every format
+// the check reads.
+std::vector<Case> damage_cases(const TempFolder& tmp) {
     const QByteArray jpeg = camera_jpeg(tmp);
     const QByteArray progressive = encoded(noisy(), "JPEG", true);
     const QByteArray png = encoded(noisy(), "PNG");
     const QByteArray webp = encoded(noisy(), "WEBP");
     const QByteArray tiff = strips_after_directory(200, 150);
-    const QByteArray heic = heic_bytes(tmp);
-    const std::vector<Case> cases = {
-        {"whole JPEG", "a.jpg", [&] { return jpeg; }, false},
-        {"JPEG cut to 40 %", "b.jpg", [&] { return cut(jpeg, 0.4); }, true},
-        {"JPEG cut one byte short", "c.jpg", [&] { return jpeg.chopped(1); }, true},
+    const QByteArray bmp = encoded(noisy(), "BMP");
+    return {
+        {"whole JPEG", "a.jpg", jpeg, false},
+        {"JPEG cut to 40 %", "b.jpg", cut(jpeg, 0.4), true},
+        {"JPEG cut one byte short", "c.jpg", jpeg.chopped(1), true},
         {"cut JPEG whose header holds a thumbnail's end marker", "d.jpg",
-         [&] { return cut(with_thumbnail_in_header(jpeg), 0.6); }, true},
-        {"whole JPEG with a thumbnail in its header", "e.jpg",
-         [&] { return with_thumbnail_in_header(jpeg); }, false},
-        {"whole progressive JPEG", "f.jpg", [&] { return progressive; }, false},
-        {"progressive JPEG cut to 40 %", "g.jpg", [&] { return cut(progressive, 0.4); }, true},
+         cut(with_thumbnail_in_header(jpeg), 0.6), true},
+        {"whole JPEG with a thumbnail in its header", "e.jpg", with_thumbnail_in_header(jpeg), false},
+        {"whole progressive JPEG", "f.jpg", progressive, false},
+        {"progressive JPEG cut to 40 %", "g.jpg", cut(progressive, 0.4), true},
         {"JPEG with a second picture after it (MPF)", "h.jpg",
-         [&] { return jpeg + encoded(noisy(64, 48), "JPEG"); }, false},
-        {"JPEG with Samsung's trailer", "i.jpg", [&] { return jpeg + samsung_trailer(); }, false},
-        {"JPEG with zero padding after it", "j.jpg", [&] { return jpeg + QByteArray(4096, '\0'); },
+         jpeg + encoded(noisy(64, 48), "JPEG"), false},
+        {"JPEG with Samsung's trailer", "i.jpg", jpeg + samsung_trailer(), false},
+        {"JPEG with zero padding after it", "j.jpg", jpeg + QByteArray(4096, '\0'), false},
+        {"JPEG with a large trailer without end markers", "k.jpg", jpeg + QByteArray(600 * 1024, 'x'),
          false},
-        {"JPEG with a large trailer without end markers", "k.jpg",
-         [&] { return jpeg + QByteArray(600 * 1024, 'x'); }, false},
-        {"whole PNG", "a.png", [&] { return png; }, false},
-        {"PNG cut in a chunk", "b.png", [&] { return cut(png, 0.5); }, true},
-        {"PNG without its end chunk", "c.png", [&] { return png.chopped(12); }, true},
-        {"PNG with bytes after its end chunk", "d.png", [&] { return png + "trailer"; }, false},
-        {"whole WebP", "a.webp", [&] { return webp; }, false},
-        {"WebP cut", "b.webp", [&] { return cut(webp, 0.7); }, true},
-        {"whole TIFF", "a.tif", [&] { return tiff; }, false},
-        {"TIFF cut in its strip", "b.tif", [&] { return cut(tiff, 0.5); }, true},
-        {"whole TIFF written by Qt", "c.tif", [&] { return encoded(noisy(), "TIFF"); }, false},
-        {"whole BMP", "a.bmp", [&] { return encoded(noisy(), "BMP"); }, false},
-        {"BMP cut in its rows", "b.bmp", [&] { return cut(encoded(noisy(), "BMP"), 0.6); }, true},
+        {"whole PNG", "a.png", png, false},
+        {"PNG cut in a chunk", "b.png", cut(png, 0.5), true},
+        {"PNG without its end chunk", "c.png", png.chopped(12), true},
+        {"PNG with bytes after its end chunk", "d.png", png + "trailer", false},
+        {"whole WebP", "a.webp", webp, false},
+        {"WebP cut", "b.webp", cut(webp, 0.7), true},
+        {"whole TIFF", "a.tif", tiff, false},
+        {"TIFF cut in its strip", "b.tif", cut(tiff, 0.5), true},
+        {"whole TIFF written by Qt", "c.tif", encoded(noisy(), "TIFF"), false},
+        {"whole BMP", "a.bmp", bmp, false},
+        {"BMP cut in its rows", "b.bmp", cut(bmp, 0.6), true},
     };
-    for (const Case& c : cases) {
+}
+
+TEST(ImageIntegrity, TellsCutFilesFromWholeOnesAndFromCameraTrailers) {
+    TempFolder tmp;
+    const QByteArray heic = heic_bytes(tmp);
+    for (const Case& c : damage_cases(tmp)) {
         const QString path = tmp.file(QString::fromLatin1(c.name));
-        test::write_file(path, c.bytes());
+        test::write_file(path, c.bytes);
         EXPECT_EQ(image_is_truncated(path), c.damaged) << c.what;
         // The header still reads: the damage is not "Kuva ei avaudu".
         if (QByteArray(c.name).endsWith(".jpg") && c.damaged)
@@ -208,6 +214,93 @@ TEST(ImageIntegrity, HostileTiffDirectoriesAreBounded) {
     qToLittleEndian<quint32>(0x40000000, huge_table.data() + strip_offsets_entry + 4);  // count
     test::write_file(tmp.file("table.tif"), huge_table);
     EXPECT_TRUE(image_is_truncated(tmp.file("table.tif")));
+}
+
+// What the scan needs of a file comes from one open of it: the metadata,
+// then the check. Read after its name is gone, the open file still gives
+// what the path gave, so neither reader opened the file again. (BMP, GIF,
+// a cut WebP and TIFF have parts read through other readers by name.)
+TEST(ImageIntegrity, OneOpenServesTheMetadataAndTheCheck) {
+    TempFolder tmp;
+    std::vector<Case> cases;
+    for (Case& c : damage_cases(tmp))
+        if (QByteArray(c.name).endsWith(".jpg") || QByteArray(c.name).endsWith(".png") ||
+            QByteArray(c.name) == "a.webp")
+            cases.push_back(std::move(c));
+    if (const QByteArray heic = heic_bytes(tmp); !heic.isEmpty()) {
+        cases.push_back({"whole HEIC", "a.heic", heic, false});
+        cases.push_back({"HEIC cut in its image data", "b.heic", cut(heic, 0.9), true});
+    }
+    for (const Case& c : cases) {
+        const QString path = tmp.file(QStringLiteral("shared/") + QString::fromLatin1(c.name));
+        test::write_file(path, c.bytes);
+        const ImageMetadata by_name = get_image_metadata(path);
+        BlockFile file(path);
+        ASSERT_TRUE(file.open_for_reading()) << c.what;
+        ASSERT_TRUE(QFile::remove(path)) << c.what;
+        const ImageMetadata shared = get_image_metadata(file);
+        EXPECT_EQ(shared.issues, by_name.issues) << c.what;
+        EXPECT_EQ(shared.width, by_name.width) << c.what;
+        EXPECT_EQ(shared.height, by_name.height) << c.what;
+        EXPECT_EQ(shared.capture_date, by_name.capture_date) << c.what;
+        EXPECT_EQ(shared.device, by_name.device) << c.what;
+        EXPECT_EQ(image_is_truncated(file), c.damaged) << c.what;
+    }
+}
+
+// Exiv2 reads the open file as it reads a file by name: same format, same
+// size, same EXIF, and it gives up on the same damaged files.
+TEST(ImageIntegrity, Exiv2ReadsTheOpenFileAsItsOwnFileReader) {
+    using IoPtr = decltype(Exiv2::ImageFactory::createIo(std::string()));
+    struct Reading {
+        int type = -1;
+        bool complete = false;
+        int width = 0, height = 0;
+        std::string exif;
+    };
+    auto read = [](IoPtr io) {
+        Reading reading;
+        decltype(Exiv2::ImageFactory::open(std::move(io))) image;
+        try {
+            image = Exiv2::ImageFactory::open(std::move(io));
+        } catch (const Exiv2::Error&) {
+            return reading;
+        }
+        if (!image.get()) return reading;
+        reading.type = static_cast<int>(image->imageType());
+        try {
+            image->readMetadata();
+            reading.complete = true;
+        } catch (const Exiv2::Error&) {
+        }
+        reading.width = image->pixelWidth();
+        reading.height = image->pixelHeight();
+        for (const Exiv2::Exifdatum& datum : image->exifData())
+            reading.exif += datum.key() + "=" + datum.toString() + "\n";
+        return reading;
+    };
+    TempFolder tmp;
+    std::vector<Case> cases = damage_cases(tmp);
+    cases.push_back({"GIF header", "a.gif",
+                     QByteArray("GIF89a\x40\x01\xF0\x00\xF7\x00\x00") + QByteArray(120, '\x11'), false});
+    cases.push_back({"text named as a photo", "text.jpg", "not an image at all", false});
+    cases.push_back({"empty file", "empty.jpg", "", false});
+    int read_somehow = 0;
+    for (const Case& c : cases) {
+        const QString path = tmp.file(QStringLiteral("exiv2/") + QString::fromLatin1(c.name));
+        test::write_file(path, c.bytes);
+        const Reading own = read(IoPtr(new Exiv2::FileIo(QFile::encodeName(path).toStdString())));
+        BlockFile file(path);
+        ASSERT_TRUE(file.open_for_reading()) << c.what;
+        const Reading shared = read(IoPtr(new Exiv2BlockIo(file)));
+        EXPECT_EQ(shared.type, own.type) << c.what;
+        EXPECT_EQ(shared.complete, own.complete) << c.what;
+        EXPECT_EQ(shared.width, own.width) << c.what;
+        EXPECT_EQ(shared.height, own.height) << c.what;
+        EXPECT_EQ(shared.exif, own.exif) << c.what;
+        if (own.width > 0) ++read_somehow;
+    }
+    EXPECT_GT(read_somehow, 15) << "the table holds readable files";
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <QImage>
 #include <QImageReader>
 #include <QtEndian>
+#include <chrono>
 #include <cstdio>
 #include <exiv2/exiv2.hpp>
+#include <future>
 #include <random>
 #include <thread>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "vocabulary/vocabulary.h"
 
 #ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -516,6 +520,23 @@ TEST(ImageMetadata, ADashIsAFileName) {
     const ImageMetadata m = get_image_metadata(QStringLiteral("-"));
     QDir::setCurrent(previous);
     EXPECT_EQ(date_of(m), "2024-06-23T14:28:55");
+}
+
+// A FIFO put in a photo's place (by a user's tool, or a file system that
+// shows one) is turned away at once; opened for reading, it would block
+// until some program wrote to it.
+TEST(ImageMetadata, AFifoNamedAsAPhotoIsUnreadableAtOnce) {
+    TempFolder dir;
+    const QString fifo = dir.file(QStringLiteral("putki.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    auto reading = std::async(std::launch::async, [&] { return get_image_metadata(fifo); });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let the blocked reader go before failing, so that the test ends.
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        ::close(writer);
+        FAIL() << "the reader blocked on a FIFO";
+    }
+    expect_unreadable(reading.get(), fifo);
 }
 
 // Reading damaged files must not litter the terminal with library warnings.

@@ -14,7 +14,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <csignal>
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 #include <map>
+#include <set>
 
 namespace arkistomo {
 namespace {
@@ -411,6 +416,58 @@ TEST(Cli, DuplicatesWithAndWithoutADestination) {
     const QStringList reports = QDir(tmp.file("kohde/Arkistomo_raportit")).entryList({"kaksoiskappaleet_*.csv"});
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(with.out.contains("Raportti: ")) << with.out.toStdString();
+}
+
+// Without a fallback that drops undated files, the search takes the files
+// from the listing alone, without reading their metadata; the answer must
+// be the one the full preview gives (the file-date fallback keeps every
+// file too, but reads them all): same groups, same order, same texts.
+// With "skip" the dates decide which files take part, so they are read.
+TEST(Cli, DuplicatesFromTheFileListingMatchTheFullPreview) {
+    test::TempFolder tmp;
+    const test::ExifTags dated = {{"Exif.Photo.DateTimeOriginal", "2024:06:23 14:28:55"}};
+    test::make_jpeg(tmp.file("lahde/b/kuva.jpg"), 320, 240, dated);
+    test::make_jpeg(tmp.file("lahde/muu.jpg"), 200, 100, dated);
+    test::make_png(tmp.file("lahde/ilman.png"), 64, 48);
+    for (const char* copy : {"lahde/a/kuva.jpg", "lahde/b/c/kopio.jpg", "lahde/kuva.notes"})
+        ASSERT_TRUE(QFile::copy(tmp.file("lahde/b/kuva.jpg"), tmp.file(copy)));
+    ASSERT_TRUE(QFile::copy(tmp.file("lahde/ilman.png"), tmp.file("lahde/c/ilman_kopio.png")));
+    test::write_file(tmp.file("lahde/tyhja1.jpg"), "");
+    test::write_file(tmp.file("lahde/a/tyhja2.jpg"), "");
+#ifndef Q_OS_WIN
+    // A name that cannot be handed back to the system takes no part either way.
+    QFile photo(tmp.file("lahde/b/kuva.jpg"));
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    const QByteArray bytes = photo.readAll();
+    const QByteArray odd = QFile::encodeName(tmp.file("lahde")) + "/outo\xFF.jpg";
+    const int fd = ::open(odd.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())), bytes.size());
+    ::close(fd);
+#endif
+    auto run = [&](const QStringList& extra, const QString& json) {
+        Outcome o = run_cli(QStringList{"duplicates", tmp.file("lahde"), "--json", json} + extra);
+        EXPECT_EQ(o.code, 0) << o.err.toStdString();
+        return std::make_pair(o, read_json(json));
+    };
+    const auto [listed, listed_json] = run({}, tmp.file("listattu.json"));
+    const auto [full, full_json] = run({"--fallback-policy", "file_date"}, tmp.file("luettu.json"));
+    EXPECT_EQ(listed.out, full.out);
+    EXPECT_EQ(listed_json, full_json);
+    std::multiset<std::size_t> sizes;
+    for (const auto& group : listed_json["groups"]) sizes.insert(group.size());
+    // The photo and its two copies, the undated PNG and its copy, the two
+    // empty files.
+    EXPECT_EQ(sizes, (std::multiset<std::size_t>{2, 2, 3})) << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.contains(QString::fromUtf8(
+        "Löytyi 3 ryhmää ja 7 tiedostoa. Tiedostoja ei ole poistettu tai siirretty.")))
+        << listed.out.toStdString();
+
+    const auto [skipped, skipped_json] = run({"--fallback-policy", "skip"}, tmp.file("ohitettu.json"));
+    EXPECT_EQ(skipped_json["groups"].size(), 1u) << "only the dated photos: " << skipped.out.toStdString();
+#ifndef Q_OS_WIN
+    ::unlink(odd.constData());  // Qt cannot remove a name that is not valid UTF-8
+#endif
 }
 
 TEST(Cli, SimilarGroupsCopiesAndNamesTheFailures) {
