@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <system_error>
 
-#include "planning/sha256_reading.h"
 #include "platform/durable_file.h"
 #include "platform/filesystem_path.h"
 #include "platform/os_error.h"
@@ -22,38 +21,17 @@ class SystemTransfer : public FileTransfer {
 public:
     void copy_file(const QString& source, const QString& target, const QString& temporary,
                    bool durable) override {
-        std::filesystem::path failed;
         const std::filesystem::path partial = to_fs_path(temporary);
-        check_copy(sys::copy_to_new_file(to_fs_path(source), partial, durable, failed), failed, partial, target);
-        put_in_place(partial, target, durable);
-    }
-
-    QString copy_file_digesting(const QString& source, const QString& target, const QString& temporary,
-                                bool durable) override {
-        const Sha256Context digest = new_sha256();
-        const sys::CopiedBytes seen = [&](const unsigned char* bytes, std::size_t count) {
-            EVP_DigestUpdate(digest.get(), bytes, count);
-        };
-        bool seen_all = false;
         std::filesystem::path failed;
-        const std::filesystem::path partial = to_fs_path(temporary);
-        check_copy(sys::copy_to_new_file(to_fs_path(source), partial, durable, failed, seen, seen_all), failed,
-                   partial, target);
-        put_in_place(partial, target, durable);
-        return seen_all ? finish_sha256(digest.get()) : QString();
-    }
-
-    static void check_copy(const std::error_code& error, const std::filesystem::path& failed,
-                           const std::filesystem::path& partial, const QString& target) {
-        if (!error) return;
-        // A partial copy is named after its target, which the user knows.
-        if (failed == partial) throw_os_error(error, target);
-        throw_os_error(error, failed);
-    }
-
-    static void put_in_place(const std::filesystem::path& partial, const QString& target, bool durable) {
+        if (const std::error_code error =
+                sys::copy_to_new_file(to_fs_path(source), partial, durable, failed)) {
+            // A partial copy is named after its target, which the user knows.
+            if (failed == partial) throw_os_error(error, target);
+            throw_os_error(error, failed);
+        }
         // The name was chosen free; if someone took it meanwhile, their file wins.
-        if (const std::error_code error = sys::rename_no_replace(partial, to_fs_path(target), durable)) {
+        if (const std::error_code error =
+                sys::rename_no_replace(partial, to_fs_path(target), durable)) {
             sys::remove_file(partial);
             throw_os_error(error, target);
         }

@@ -25,15 +25,6 @@ public:
     virtual void copy_file(const QString& source, const QString& target, const QString& temporary,
                            bool durable) = 0;
 
-    /// The same copy, giving the SHA-256 of the bytes it read from the
-    /// source, where the system lets the copy see them; empty otherwise
-    /// (then the caller reads the source itself).
-    virtual QString copy_file_digesting(const QString& source, const QString& target, const QString& temporary,
-                                        bool durable) {
-        copy_file(source, target, temporary, durable);
-        return {};
-    }
-
     /// Deletes a file; throws std::system_error on failure.
     virtual void remove_file(const QString& path) = 0;
 

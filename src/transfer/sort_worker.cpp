@@ -527,12 +527,8 @@ private:
         const QString temporary = new_temporary_path(folder);
         journal_->temporary(temporary, current_index_, target);
         // A move's copy reaches the disk with its group, before any original goes.
-        if (request_.policies.verify_policy != VERIFY_SHA256) {
-            env_.files->copy_file(record.source, target, temporary, false);
-            return settle(record, target);
-        }
-        const QString copied = env_.files->copy_file_digesting(record.source, target, temporary, false);
-        return settle(record, target, copied);
+        env_.files->copy_file(record.source, target, temporary, false);
+        return settle(record, target);
     }
 
     /// A move within one volume renames the file into place: no data is
@@ -645,11 +641,10 @@ private:
     }
 
     /// Verifies a copy in place and finishes the record as a copy or a move.
-    Outcome settle(const MediaRecord& record, const QString& target, const QString& copied_digest = {}) {
+    Outcome settle(const MediaRecord& record, const QString& target) {
         // Read before the check: an edit after this moment shows at the delete.
         const std::optional<FileStat> original = move_mode_ ? stat_file(record.source) : std::nullopt;
-        const VerificationResult check =
-            verify_transferred_file(record.source, target, request_.policies.verify_policy, copied_digest);
+        const VerificationResult check = verify_transferred_file(record.source, target, request_.policies.verify_policy);
         JournalEntry e;
         e.target = native(target);
         e.target_name = file_name(target);

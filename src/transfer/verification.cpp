@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <future>
 #include <optional>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "common/os_error_text.h"
 #include "planning/file_hash.h"
@@ -13,10 +16,41 @@
 namespace arkistomo {
 namespace {
 
-VerificationResult compare_digests(const QString& source, const QString& target, const QString& known_source) {
+// From this size the source and the copy are read side by side: with a
+// second core the check then takes about as long as reading one of them.
+// Below it, starting a thread costs more than it saves.
+constexpr std::int64_t READ_SIDE_BY_SIDE_FROM = 8LL << 20;
+
+/// Both digests, source first as reading one after the other gives them:
+/// when both reads fail, the source's error is the one told.
+std::pair<QString, QString> read_digests(const QString& source, const QString& target, std::int64_t size) {
+    std::future<QString> source_read;
+    if (size >= READ_SIDE_BY_SIDE_FROM && std::thread::hardware_concurrency() > 1) {
+        try {
+            source_read = std::async(std::launch::async, [source] { return sha256_file(source); });
+        } catch (const std::system_error&) {
+            // No thread to be had: read one after the other.
+        }
+    }
+    if (!source_read.valid()) {
+        QString source_digest = sha256_file(source);
+        return {std::move(source_digest), sha256_file(target)};
+    }
+    std::exception_ptr copy_error;
+    QString copy_digest;
     try {
-        const QString source_digest = known_source.isEmpty() ? sha256_file(source) : known_source;
-        const QString copy_digest = sha256_file(target);
+        copy_digest = sha256_file(target);
+    } catch (...) {
+        copy_error = std::current_exception();
+    }
+    QString source_digest = source_read.get();
+    if (copy_error) std::rethrow_exception(copy_error);
+    return {std::move(source_digest), std::move(copy_digest)};
+}
+
+VerificationResult compare_digests(const QString& source, const QString& target, std::int64_t size) {
+    try {
+        const auto [source_digest, copy_digest] = read_digests(source, target, size);
         return source_digest == copy_digest ? VerificationResult{true, VERIFY_DIGEST_MATCHES, copy_digest}
                                             : VerificationResult{false, VERIFY_DIGEST_DIFFERS};
     } catch (const std::system_error& e) {
@@ -39,7 +73,7 @@ VerificationResult compare_times(const FileStat& source, const FileStat& target)
 }  // namespace
 
 VerificationResult verify_transferred_file(const QString& source_path, const QString& target_path,
-                                           const QString& policy, const QString& copied_digest) {
+                                           const QString& policy) {
     try {
         QString error;
         std::optional<FileStat> source = stat_file(source_path, &error);
@@ -47,10 +81,7 @@ VerificationResult verify_transferred_file(const QString& source_path, const QSt
         if (source) target = stat_file(target_path, &error);
         if (!source || !target) return {false, VERIFY_STAT_FAILED.arg(error)};
         if (source->size_bytes != target->size_bytes) return {false, VERIFY_SIZE_DIFFERS};
-        if (policy == VERIFY_SHA256) {
-            const bool unchanged = source->modified_us == target->modified_us;
-            return compare_digests(source_path, target_path, unchanged ? copied_digest : QString());
-        }
+        if (policy == VERIFY_SHA256) return compare_digests(source_path, target_path, source->size_bytes);
         return compare_times(*source, *target);
     } catch (const std::exception& e) {
         // Only memory exhaustion gets here; the contract is never to throw.

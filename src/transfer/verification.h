@@ -36,13 +36,8 @@ struct VerificationResult {
 
 /// Compares the copy with its source under the policy. Never throws: every
 /// read failure becomes a failed result with the system's error text.
-/// `copied_digest`: the SHA-256 of the bytes the copy read from the source,
-/// when it saw them. It stands for reading the source again while the
-/// source still has the size and modification time it gave the copy;
-/// otherwise (an edit during the copy, or a file system that rounds times)
-/// the source is read again.
 VerificationResult verify_transferred_file(const QString& source_path, const QString& target_path,
-                                           const QString& policy, const QString& copied_digest = {});
+                                           const QString& policy);
 
 /// Checks a move by rename: the file now at the target must be the very
 /// file that was renamed, on the same volume under the same file number,

@@ -40,20 +40,12 @@ struct FaultyTransfer : FileTransfer {
     std::function<void(const QString&)> on_copy;
     std::function<void(const QString&)> after_copy;  // the copy is in place, not yet verified
     void copy_file(const QString& s, const QString& t, const QString& tmp, bool durable) override {
-        before(s);
+        if (on_copy) on_copy(QFileInfo(s).fileName());
+        if (fail_copy_of.contains(QFileInfo(s).fileName())) throw std::system_error(ENOSPC, std::system_category());
         real_file_transfer().copy_file(s, t, tmp, durable);
         if (after_copy) after_copy(QFileInfo(s).fileName());
     }
-    QString copy_file_digesting(const QString& s, const QString& t, const QString& tmp, bool durable) override {
-        before(s);
-        const QString digest = real_file_transfer().copy_file_digesting(s, t, tmp, durable);
-        if (after_copy) after_copy(QFileInfo(s).fileName());
-        return digest;
-    }
-    void before(const QString& s) {
-        if (on_copy) on_copy(QFileInfo(s).fileName());
-        if (fail_copy_of.contains(QFileInfo(s).fileName())) throw std::system_error(ENOSPC, std::system_category());
-    }
+
     void remove_file(const QString& p) override {
         if (fail_remove_of.contains(QFileInfo(p).fileName())) throw std::system_error(EACCES, std::system_category());
         real_file_transfer().remove_file(p);
@@ -323,25 +315,18 @@ TEST_F(SortRunTest, MoveKeepsAnOriginalEditedAfterItsCopyWasVerified) {
     }
 }
 
-// Under SHA-256 verification the copy reads the source's digest as it
-// copies, so the source is not read again; an edit that lands after the
-// bytes were read and before the check (a new modification time) must still
-// fail the check, and a move must keep that original.
-TEST_F(SortRunTest, Sha256VerificationFailsACopyWhoseSourceWasEditedDuringIt) {
-    {
-        const QString source = tmp.file("suuri.jpg");
-        write_file(source, QByteArray(3 << 20, 'x') + "loppu");
-        EXPECT_EQ(real_file_transfer().copy_file_digesting(source, tmp.file("kopio.jpg"), tmp.file(".ark-1.tmp"), false),
-                  sha256_file(source))
-            << "the copy gives the digest of what it read";
-    }
-    for (const QString mode : {"copy", "move"}) {
-        SCOPED_TRACE(mode.toStdString());
+// SHA-256 verification reads a large source and its copy side by side; an
+// edit that lands after the copy and before the check must still fail the
+// check, and a move must keep that original. The large file (beyond the
+// side-by-side size) and a small one both.
+TEST_F(SortRunTest, Sha256VerificationFailsACopyWhoseSourceWasEditedAfterIt) {
+    for (const auto& [mode, size] : {std::pair{"copy", 4}, {"move", 4}, {"copy", 9 << 20}, {"move", 9 << 20}}) {
+        SCOPED_TRACE(std::string(mode) + ", " + std::to_string(size) + " bytes");
         test::TempFolder local;
         source_dir = local.file("lahde");
         destination = local.file("kohde");
         MediaRecord a = record("a.jpg", "AAAA");
-        MediaRecord edited = record("edited.jpg", "DDDD");
+        MediaRecord edited = record("edited.jpg", QByteArray(size, 'D'));
         SortRequest r = request({a, edited}, mode);
         r.policies.verify_policy = "sha256";
         faulty.other_volume = true;  // a move copies
@@ -356,9 +341,9 @@ TEST_F(SortRunTest, Sha256VerificationFailsACopyWhoseSourceWasEditedDuringIt) {
         ASSERT_TRUE(log.result) << log.error.toStdString();
         EXPECT_EQ(log.result->verified, 1);
         EXPECT_EQ(log.result->verification_failed, 1);
-        EXPECT_EQ(read(edited.source), "EEEE") << "the edit is kept";
+        EXPECT_TRUE(read(edited.source).startsWith("EEEE")) << "the edit is kept";
         EXPECT_EQ(read(target("2024/06/a.jpg")), "AAAA");
-        if (mode == "move") {
+        if (QString(mode) == "move") {
             EXPECT_FALSE(QFileInfo::exists(a.source));
             ASSERT_TRUE(log.result->manifest_path);
             const auto entries = read_move_manifest(*log.result->manifest_path)["entries"];

@@ -36,14 +36,6 @@ std::error_code copy_to_new_file(const std::filesystem::path& source,
     return error;
 }
 
-std::error_code copy_to_new_file(const std::filesystem::path& source,
-                                 const std::filesystem::path& target, bool durable,
-                                 std::filesystem::path& failed, const CopiedBytes&, bool& seen_all) {
-    // CopyFileEx reads and writes on its own; the caller reads the source itself.
-    seen_all = false;
-    return copy_to_new_file(source, target, durable, failed);
-}
-
 std::error_code move_file_anywhere(const std::filesystem::path& from,
                                    const std::filesystem::path& to) {
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
@@ -64,12 +56,10 @@ char* copy_buffer() {
     return buffer.get();
 }
 
-std::error_code copy_bytes(int in, NativeFile& out, const CopiedBytes* seen) {
+std::error_code copy_bytes(int in, NativeFile& out) {
     // copy_file_range lets the kernel copy (and reflink) without a round trip
-    // through user space; plain read/write where it is not supported, or
-    // where someone must see the bytes (a digest taken as they are copied
-    // spares reading the source once more).
-    bool kernel_copy = seen == nullptr;
+    // through user space; plain read/write where it is not supported.
+    bool kernel_copy = true;
     while (true) {
         if (kernel_copy) {
             const ssize_t n = ::copy_file_range(in, nullptr, out.native(), nullptr, 1 << 30, 0);
@@ -87,7 +77,6 @@ std::error_code copy_bytes(int in, NativeFile& out, const CopiedBytes* seen) {
             if (errno == EINTR) continue;
             return last_error();
         }
-        if (seen) (*seen)(reinterpret_cast<const unsigned char*>(buffer), static_cast<std::size_t>(got));
         if (const std::error_code error = out.write_all({buffer, static_cast<std::size_t>(got)}))
             return error;
     }
@@ -95,9 +84,9 @@ std::error_code copy_bytes(int in, NativeFile& out, const CopiedBytes* seen) {
 
 std::error_code copy_into(int in, const struct stat& st, NativeFile& out, bool durable,
                           const std::filesystem::path& source, const std::filesystem::path& target,
-                          std::filesystem::path& failed, const CopiedBytes* seen) {
+                          std::filesystem::path& failed) {
     failed = source;  // a failing copy is named by the file the user knows
-    if (const std::error_code error = copy_bytes(in, out, seen)) return error;
+    if (const std::error_code error = copy_bytes(in, out)) return error;
     failed = target;
     if (::fchmod(out.native(), st.st_mode & 07777) != 0) return last_error();
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -107,8 +96,11 @@ std::error_code copy_into(int in, const struct stat& st, NativeFile& out, bool d
     return out.close();
 }
 
-std::error_code copy_new(const std::filesystem::path& source, const std::filesystem::path& target, bool durable,
-                         std::filesystem::path& failed, const CopiedBytes* seen) {
+}  // namespace
+
+std::error_code copy_to_new_file(const std::filesystem::path& source,
+                                 const std::filesystem::path& target, bool durable,
+                                 std::filesystem::path& failed) {
     std::error_code error;
     failed = source;
     NativeFile in = NativeFile::open(source, NativeFile::Mode::read, error);
@@ -118,27 +110,12 @@ std::error_code copy_new(const std::filesystem::path& source, const std::filesys
     failed = target;
     NativeFile out = NativeFile::open(target, NativeFile::Mode::write_new, error);
     if (error) return error;  // never ours to delete
-    error = copy_into(in.native(), st, out, durable, source, target, failed, seen);
+    error = copy_into(in.native(), st, out, durable, source, target, failed);
     if (error) {
         out.close();
         ::unlink(target.c_str());
     }
     return error;
-}
-
-}  // namespace
-
-std::error_code copy_to_new_file(const std::filesystem::path& source,
-                                 const std::filesystem::path& target, bool durable,
-                                 std::filesystem::path& failed) {
-    return copy_new(source, target, durable, failed, nullptr);
-}
-
-std::error_code copy_to_new_file(const std::filesystem::path& source,
-                                 const std::filesystem::path& target, bool durable,
-                                 std::filesystem::path& failed, const CopiedBytes& seen, bool& seen_all) {
-    seen_all = true;
-    return copy_new(source, target, durable, failed, &seen);
 }
 
 #endif

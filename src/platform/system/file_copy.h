@@ -2,15 +2,10 @@
 // Copying a file's bytes, times and permission bits into a new file, and
 // the system's own move. Plain C++; see native_file.h.
 
-#include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <system_error>
 
 namespace arkistomo::sys {
-
-/// Sees the bytes a copy reads from its source, each once and in order.
-using CopiedBytes = std::function<void(const unsigned char* bytes, std::size_t count)>;
 
 /// Copies the source into `target`, which must not exist yet, keeping the
 /// modification and access times and the permission bits; `durable`
@@ -20,14 +15,6 @@ using CopiedBytes = std::function<void(const unsigned char* bytes, std::size_t c
 std::error_code copy_to_new_file(const std::filesystem::path& source,
                                  const std::filesystem::path& target, bool durable,
                                  std::filesystem::path& failed);
-
-/// The same copy, with `seen` shown every byte as it is copied (through
-/// the program, not by the system alone). False in `seen_all` where the
-/// system copies by itself and shows none (Windows); then `seen` was not
-/// called.
-std::error_code copy_to_new_file(const std::filesystem::path& source,
-                                 const std::filesystem::path& target, bool durable,
-                                 std::filesystem::path& failed, const CopiedBytes& seen, bool& seen_all);
 
 #ifdef _WIN32
 /// Moves a file without replacing, copying across volumes when needed; the
