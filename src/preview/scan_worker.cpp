@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
-#include <map>
+#include <iterator>
 #include <thread>
 
 #include "catalogue/capture_dates.h"
@@ -122,7 +122,7 @@ private:
         if (name_counts_.value(info.fileName().toLower()) > 1) record.add_issue(ISSUE_DUPLICATE_NAME);
         // The walk gives paths below the resolved source, so the key needs
         // no resolving of its own.
-        record.group_key = media_group_key_resolved(path);
+        record.set_group_key_from_source();
         return record;
     }
 
@@ -133,7 +133,7 @@ private:
     static MediaRecord unusable_name(MediaRecord record) {
         record.add_issue(ISSUE_UNUSABLE_NAME);
         record.excluded_from_run = true;
-        record.group_key = record.source;
+        record.set_group_key(record.source);
         return record;
     }
 
@@ -218,19 +218,43 @@ private:
     // RAW and sidecar files take what their group's image knows, a live
     // photo's video its photo's moment; images never take anything from
     // each other.
+    //
+    // Records are grouped by a hash of their key first, and only records
+    // whose hashes meet compare their keys: a map of every record's key
+    // would hold the library's paths once more just as the scan ends. Each
+    // group touches only its own members, so the order groups are taken in
+    // changes nothing; within a group the records keep the walk's order.
     void pair_groups(const RecordList& records) {
-        std::map<QString, std::vector<MediaRecord*>> groups;
-        std::vector<QString> order;
-        for (const RecordPtr& record : records) {
-            if (has_unusable_name(*record)) continue;
-            auto& members = groups[record->group_key];
-            if (members.empty()) order.push_back(record->group_key);
-            members.push_back(record.get());
+        std::vector<std::pair<std::size_t, MediaRecord*>> hashed;
+        hashed.reserve(records.size());
+        for (const RecordPtr& record : records)
+            if (!has_unusable_name(*record)) hashed.emplace_back(qHash(record->group_key()), record.get());
+        std::stable_sort(hashed.begin(), hashed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto run = hashed.begin(); run != hashed.end();) {
+            const auto end = std::find_if(run, hashed.end(), [&](const auto& h) { return h.first != run->first; });
+            for (const std::vector<MediaRecord*>& group : groups_by_key(run, end)) {
+                pair_group(group);
+                pair_live_photo(group);
+            }
+            run = end;
         }
-        for (const QString& key : order) {
-            pair_group(groups[key]);
-            pair_live_photo(groups[key]);
+    }
+
+    // The records of one hash split by their exact keys, in order.
+    template <typename Iterator>
+    static std::vector<std::vector<MediaRecord*>> groups_by_key(Iterator begin, Iterator end) {
+        if (std::next(begin) == end) return {{begin->second}};
+        std::vector<std::pair<QString, std::vector<MediaRecord*>>> keyed;
+        for (auto it = begin; it != end; ++it) {
+            const QString key = it->second->group_key();
+            auto same = std::find_if(keyed.begin(), keyed.end(), [&](const auto& k) { return k.first == key; });
+            if (same == keyed.end()) same = keyed.insert(keyed.end(), {key, {}});
+            same->second.push_back(it->second);
         }
+        std::vector<std::vector<MediaRecord*>> groups;
+        for (auto& entry : keyed) groups.push_back(std::move(entry.second));
+        return groups;
     }
 
     // A phone's live photo is a photo and a short video of the same name.
