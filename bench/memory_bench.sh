@@ -114,16 +114,21 @@ done
 
 echo
 echo "Peak memory (MB) and cost per file (peak kB per file, wall-clock ms per file)"
+echo "(+kB/f: what each file adds to the peak beyond the smallest size's)"
 printf '%-13s' what
-for size in "${SIZE_LIST[@]}"; do printf ' | %8s files: MB  kB/f  ms/f' "${COUNT[$size]}"; done
+for size in "${SIZE_LIST[@]}"; do printf ' | %8s files: MB  kB/f +kB/f  ms/f' "${COUNT[$size]}"; done
 echo
+first=${SIZE_LIST[0]}
 for what in "${WHAT_LIST[@]}"; do
     printf '%-13s' "$what"
     for size in "${SIZE_LIST[@]}"; do
         awk -v kb="${PEAK[$size:$what]}" -v s="${SECS[$size:$what]}" -v n="${COUNT[$size]}" \
-            'BEGIN { printf " | %20.0f %5.2f %5.3f", kb / 1024, kb / n, 1000 * s / n }'
+            -v kb0="${PEAK[$first:$what]}" -v n0="${COUNT[$first]}" \
+            'BEGIN { printf " | %20.0f %5.2f ", kb / 1024, kb / n
+                     if (n > n0) printf "%5.2f", (kb - kb0) / (n - n0); else printf "%5s", "-"
+                     printf " %5.3f", 1000 * s / n }'
     done
     echo
 done
-echo "goal: <= 150 MB at the largest size for every row; kB/f no higher there than at 20 000"
+echo "goal: <= 150 MB at the largest size for every row; +kB/f no higher there than at 20 000"
 machine_line
