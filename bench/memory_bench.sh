@@ -107,7 +107,7 @@ for size in "${SIZE_LIST[@]}"; do
     for what in "${WHAT_LIST[@]}"; do
         read -r kb secs < <(measure "$what" "$src")
         PEAK[$size:$what]=$kb SECS[$size:$what]=$secs
-        echo "$what: peak $((kb / 1024)) MB, $secs s"
+        echo "$what: peak $(((kb + 512) / 1024)) MB, $secs s"
     done
     [[ ${KEEP:-0} == 1 ]] || rm -rf "$src"
 done
