@@ -25,43 +25,11 @@
 #include "ui/background_work.h"
 #include "ui/main_window.h"
 #include "ui/thumbnail_label.h"
+#include "window_driver.h"
 
 namespace {
 
 using namespace arkistomo;
-
-// Prints every message instead of waiting for a click; says yes to questions.
-class PrintingDialogs : public Dialogs {
-public:
-    MessageKind last_kind = MessageKind::Information;
-    QString last_title;
-    QString last_text;
-
-    void show_message(MessageKind kind, const QString& title, const QString& text) override {
-        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
-        last_kind = kind;
-        last_title = title;
-        last_text = text;
-    }
-    bool ask_yes_no(const QString& title, const QString& text) override {
-        show_message(MessageKind::Information, title, text);
-        return true;
-    }
-    std::optional<QString> ask_text(const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    std::optional<QString> choose_folder(const QString&, const QString&) override { return {}; }
-    std::optional<QString> save_file(const SaveFileRequest&) override { return {}; }
-};
-
-void wait_until_idle(PhotoSorterApp& window) {
-    QElapsedTimer clock;
-    clock.start();
-    while ((window.busy() || !window.events()->empty()) && clock.elapsed() < 120000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-}
 
 void settle(int ms) {
     QElapsedTimer clock;
@@ -105,11 +73,11 @@ int main(int argc, char** argv) {
     }
     if (!window.widgets().source->text().isEmpty()) {
         window.scan();
-        wait_until_idle(window);
+        wait_until_idle(window, 120000);
     }
     if (args.contains(QStringLiteral("--run"))) {
         window.run_sorting();
-        wait_until_idle(window);
+        wait_until_idle(window, 120000);
     }
     const int history = args.indexOf(QStringLiteral("--history"));
     if (history > 0 && history + 1 < args.size()) {

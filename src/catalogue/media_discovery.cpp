@@ -52,8 +52,14 @@ QString type_for_extension(const QString& extension) {
 /// Joins a folder and a name with "/", also when the folder is the root.
 template <typename Text, typename Char>
 Text join_path(const Text& folder, const Text& name, Char separator) {
-    if (folder.endsWith(separator)) return folder + name;
-    return folder + separator + name;
+    // Exactly the room needed: the walk's paths are kept by every record
+    // of the preview, and an append would leave each with spare room.
+    Text joined;
+    joined.reserve(folder.size() + 1 + name.size());
+    joined += folder;
+    if (!folder.endsWith(separator)) joined += separator;
+    joined += name;
+    return joined;
 }
 
 /// The folder above an absolute path with '/' separators; a root gives itself.

@@ -33,8 +33,9 @@ struct MediaRecord {
     QString device_raw;
     QString device_name = UNKNOWN_DEVICE;
     QString device_source = DEVICE_SOURCE_UNKNOWN;
-    QString group_key;
+    QString group_key_text;  ///< see group_key(): only a key not made from the source
     bool excluded_from_run = false;
+    bool group_key_from_source = false;
 
     /// Adds the issue unless the record already carries it.
     void add_issue(const QString& issue) {
@@ -42,6 +43,20 @@ struct MediaRecord {
     }
     bool has_issue(const QString& issue) const { return issues.contains(issue); }
     bool device_known() const { return device_name != UNKNOWN_DEVICE; }
+
+    /// The key that ties a photo to its RAW and XMP files; empty for none.
+    /// A scanned file's key is its source path without the extension,
+    /// casefolded: that one is made from the source when asked for rather
+    /// than kept, or a library's records would hold every path twice.
+    QString group_key() const;
+    /// The key made from the source, as the scan gives it.
+    void set_group_key_from_source() {
+        group_key_from_source = true;
+        group_key_text.clear();
+    }
+    /// A key as given (a stored record's, a name that cannot be opened);
+    /// the source must be set first.
+    void set_group_key(const QString& key);
 };
 
 /// Preview lists hold shared records: a correction moves the same record

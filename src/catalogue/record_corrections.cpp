@@ -56,11 +56,11 @@ RecordList with_pair_partners(const RecordList& chosen, const PreviewLists& list
     RecordList result = chosen;
     QSet<QString> keys;
     for (const RecordPtr& record : chosen)
-        if (!record->group_key.isEmpty()) keys.insert(record->group_key);
+        if (const QString key = record->group_key(); !key.isEmpty()) keys.insert(key);
     if (keys.isEmpty()) return result;
     for (const RecordList* list : {&lists.records, &lists.skipped_missing_date})
         for (const RecordPtr& record : *list)
-            if (keys.contains(record->group_key) && !list_holds(result, record))
+            if (keys.contains(record->group_key()) && !list_holds(result, record))
                 result.push_back(record);
     return result;
 }

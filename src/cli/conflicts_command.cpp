@@ -13,28 +13,27 @@
 namespace arkistomo::cli {
 namespace {
 
-nlohmann::ordered_json conflicts_json(const ConflictResult& result) {
-    nlohmann::ordered_json items = nlohmann::ordered_json::array();
+// Item by item: a library copied into a destination that holds it already
+// has as many findings as files.
+void write_conflicts(JsonObjectStream& out, const ConflictResult& result) {
+    out.begin_array("items");
     for (const TargetConflict& item : result.items)
-        items.push_back({{"kind", item.kind.toStdString()},
-                         {"source", item.source.toStdString()},
-                         {"target", item.target.toStdString()},
-                         {"detail", item.detail.toStdString()}});
-    nlohmann::ordered_json folders = nlohmann::ordered_json::object();
-    for (const auto& [folder, count] : result.existing_folders)
-        folders[folder.toStdString()] = count;
-    nlohmann::ordered_json collisions = nlohmann::ordered_json::object();
+        out.element({{"kind", item.kind.toStdString()},
+                     {"source", item.source.toStdString()},
+                     {"target", item.target.toStdString()},
+                     {"detail", item.detail.toStdString()}});
+    out.end_array();
+    out.begin_object("existing_folders");
+    for (const auto& [folder, count] : result.existing_folders) out.field(folder.toStdString(), count);
+    out.end_object();
+    out.begin_object("source_collisions");
     for (const auto& [target, sources] : result.source_collisions) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const QString& source : sources) list.push_back(source.toStdString());
-        collisions[target.toStdString()] = list;
+        out.field(target.toStdString(), list);
     }
-    nlohmann::ordered_json document;
-    document["items"] = items;
-    document["existing_folders"] = folders;
-    document["source_collisions"] = collisions;
-    document["scanned"] = result.scanned;
-    return document;
+    out.end_object();
+    out.member("scanned", result.scanned);
 }
 
 }  // namespace
@@ -77,7 +76,7 @@ int conflicts_command(const CommandLine& command) {
     if (result->html_report_path)
         print_out(QStringLiteral("HTML-raportti: %1").arg(*result->html_report_path));
     return finish_tool_command(
-        command.json_path, [&] { return conflicts_json(*result); }, result->cancelled,
+        command.json_path, [&](JsonObjectStream& out) { write_conflicts(out, *result); }, result->cancelled,
         result->count(CONFLICT_COMPARE_FAILED) > 0);
 }
 

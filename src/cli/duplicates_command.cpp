@@ -19,13 +19,12 @@ nlohmann::ordered_json text_list(const QStringList& texts) {
     return list;
 }
 
-nlohmann::ordered_json duplicates_json(const DuplicateResult& result) {
-    nlohmann::ordered_json groups = nlohmann::ordered_json::array();
-    for (const DuplicateGroup& group : result.groups) groups.push_back(text_list(group.paths));
-    nlohmann::ordered_json document;
-    document["groups"] = groups;
-    document["failures"] = text_list(result.failures_with_paths);
-    return document;
+// Group by group: a library copied twice over is all duplicates.
+void write_duplicates(JsonObjectStream& out, const DuplicateResult& result) {
+    out.begin_array("groups");
+    for (const DuplicateGroup& group : result.groups) out.element(text_list(group.paths));
+    out.end_array();
+    out.member("failures", text_list(result.failures_with_paths));
 }
 
 const QString USAGE =
@@ -73,7 +72,7 @@ int duplicates_command(const CommandLine& command) {
     print_out(duplicate_done_status(result->cancelled));
     if (result->report_path) print_out(QStringLiteral("Raportti: %1").arg(*result->report_path));
     return finish_tool_command(
-        command.json_path, [&] { return duplicates_json(*result); }, result->cancelled,
+        command.json_path, [&](JsonObjectStream& out) { write_duplicates(out, *result); }, result->cancelled,
         !result->failures.isEmpty());
 }
 

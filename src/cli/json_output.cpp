@@ -5,7 +5,6 @@
 #include <QDir>
 
 #include "cli/console.h"
-#include "storage/atomic_json.h"
 
 namespace arkistomo::cli {
 
@@ -13,9 +12,9 @@ QString json_write_failed_text(const std::exception& error) {
     return QStringLiteral("JSON-tiedostoa ei voitu kirjoittaa: %1").arg(error_text(error));
 }
 
-bool write_json_output(const QString& path, const nlohmann::ordered_json& document) {
+bool write_json_output(const QString& path, const std::function<void(JsonObjectStream&)>& write) {
     try {
-        atomic_json_write(QDir::cleanPath(QDir::current().absoluteFilePath(path)), document);
+        write_json_object(QDir::cleanPath(QDir::current().absoluteFilePath(path)), write);
         return true;
     } catch (const std::exception& error) {
         print_err(json_write_failed_text(error));

@@ -7,8 +7,6 @@
 #include "storage/json_stream.h"
 #include "transfer/record_json.h"
 
-#include <QDir>
-
 namespace arkistomo::cli {
 namespace {
 
@@ -21,17 +19,11 @@ void write_records(JsonObjectStream& stream, const std::string& key, const Recor
 // Record by record: the plan of a large library is never held as one JSON
 // tree.
 bool write_preview_json(const QString& path, const ScanResult& result, const QString& summary) {
-    try {
-        JsonObjectStream stream(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+    return write_json_output(path, [&](JsonObjectStream& stream) {
         stream.member("summary", summary.toStdString());
         write_records(stream, "records", result.records);
         write_records(stream, "skipped_missing_date", result.skipped_missing_date);
-        stream.finish();
-        return true;
-    } catch (const std::exception& error) {
-        print_err(json_write_failed_text(error));
-        return false;
-    }
+    });
 }
 
 }  // namespace

@@ -40,12 +40,12 @@ int resume_command(const CommandLine& command) {
         return EXIT_DONE;
     }
     if (!ask_yes_no(resume_question(plan), command.assume_yes)) return EXIT_REFUSED;
-    const SortRequest request = resume_request(plan, destination);
+    SortRequest request = resume_request(plan, destination);
     CommandLine settings = command;
     settings.positional = {plan.stored_source, destination};
     settings.mode = plan.mode;
     install_cancel_handler();
-    return run_sort_and_report(request, settings_payload(settings), command.timing);
+    return run_sort_and_report(std::move(request), settings_payload(settings), command.timing);
 }
 
 }  // namespace arkistomo::cli

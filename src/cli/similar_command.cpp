@@ -14,26 +14,26 @@
 namespace arkistomo::cli {
 namespace {
 
-nlohmann::ordered_json similar_json(const SimilarDone& done) {
-    nlohmann::ordered_json groups = nlohmann::ordered_json::array();
-    nlohmann::ordered_json distances = nlohmann::ordered_json::array();
+// Group by group, the groups' paths first and then their distances.
+void write_similar(JsonObjectStream& out, const SimilarDone& done) {
+    out.begin_array("groups");
     for (const SimilarGroup& group : done.groups) {
         nlohmann::ordered_json paths = nlohmann::ordered_json::array();
-        nlohmann::ordered_json apart = nlohmann::ordered_json::array();
-        for (const SimilarMember& member : group) {
-            paths.push_back(member.path.toStdString());
-            apart.push_back(hamming_distance(member.hash, group.front().hash));
-        }
-        groups.push_back(paths);
-        distances.push_back(apart);
+        for (const SimilarMember& member : group) paths.push_back(member.path.toStdString());
+        out.element(paths);
     }
+    out.end_array();
+    out.begin_array("distances");
+    for (const SimilarGroup& group : done.groups) {
+        nlohmann::ordered_json apart = nlohmann::ordered_json::array();
+        for (const SimilarMember& member : group)
+            apart.push_back(hamming_distance(member.hash, group.front().hash));
+        out.element(apart);
+    }
+    out.end_array();
     nlohmann::ordered_json failures = nlohmann::ordered_json::array();
     for (const QString& name : done.failures) failures.push_back(name.toStdString());
-    nlohmann::ordered_json document;
-    document["groups"] = groups;
-    document["distances"] = distances;
-    document["failures"] = failures;
-    return document;
+    out.member("failures", failures);
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ int similar_command(const CommandLine& command) {
     }
     print_out(similar_done_status(done->cancelled));
     return finish_tool_command(
-        command.json_path, [&] { return similar_json(*done); }, done->cancelled,
+        command.json_path, [&](JsonObjectStream& out) { write_similar(out, *done); }, done->cancelled,
         !done->failures.isEmpty());
 }
 

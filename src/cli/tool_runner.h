@@ -43,12 +43,13 @@ std::optional<Done> run_tool(Worker&& worker, Describe&& describe, QString& erro
 }
 
 /// How a tool command ends, once its findings are printed: the findings
-/// (from `findings()`) written for scripts when --json names a file, then
-/// the exit code. A JSON file that cannot be written is a failure.
+/// (`write_findings` gives them to the stream) written for scripts when
+/// --json names a file, then the exit code. A JSON file that cannot be
+/// written is a failure.
 template <typename Findings>
-int finish_tool_command(const QString& json_path, Findings&& findings, bool cancelled,
+int finish_tool_command(const QString& json_path, Findings&& write_findings, bool cancelled,
                         bool failures) {
-    if (!json_path.isEmpty() && !write_json_output(json_path, findings())) return EXIT_FAILURES;
+    if (!json_path.isEmpty() && !write_json_output(json_path, write_findings)) return EXIT_FAILURES;
     if (cancelled) return EXIT_CANCELLED;
     return failures ? EXIT_FAILURES : EXIT_DONE;
 }

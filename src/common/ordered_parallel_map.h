@@ -10,6 +10,7 @@
 // already running are waited for when the map is destroyed, so a function
 // that can take long should watch the same flag.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -34,7 +35,7 @@ public:
           work_(std::move(work)),
           lookahead_(lookahead ? lookahead : 1),
           cancel_(cancel),
-          slots_(count) {
+          slots_(std::max<std::size_t>(1, std::min(count, lookahead_))) {
         for (unsigned i = 0; i < threads && i < count; ++i) workers_.emplace_back([this] { serve(); });
     }
 
@@ -49,11 +50,12 @@ public:
         std::unique_lock lock(mutex_);
         // The flag is set from outside without a notification, so the wait
         // looks at it a few times a second.
-        while (!ready_.wait_for(lock, CANCEL_POLL, [this] { return slots_[taken_].has_value(); }))
+        std::optional<Slot>& next_slot = slot_of(taken_);
+        while (!ready_.wait_for(lock, CANCEL_POLL, [&] { return next_slot.has_value(); }))
             if (cancelled()) return std::nullopt;
         if (cancelled()) return std::nullopt;
-        Slot slot = std::move(*slots_[taken_]);
-        slots_[taken_].reset();
+        Slot slot = std::move(*next_slot);
+        next_slot.reset();
         ++taken_;
         room_.notify_all();
         lock.unlock();
@@ -82,6 +84,11 @@ private:
 
     bool cancelled() const { return cancel_ && cancel_->load(); }
 
+    // No index is started before the one `lookahead_` places back is
+    // taken, so a ring of that many slots holds every result waiting: a
+    // scan of 100 000 files keeps 512 records aside, not room for all.
+    std::optional<Slot>& slot_of(std::size_t index) { return slots_[index % slots_.size()]; }
+
     void serve() {
         while (true) {
             std::unique_lock lock(mutex_);
@@ -99,7 +106,7 @@ private:
                 slot.error = std::current_exception();
             }
             lock.lock();
-            slots_[index].emplace(std::move(slot));
+            slot_of(index).emplace(std::move(slot));
             ready_.notify_all();
         }
     }
@@ -111,7 +118,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::condition_variable room_;
-    std::vector<std::optional<Slot>> slots_;
+    std::vector<std::optional<Slot>> slots_;  ///< a ring, see slot_of
     std::size_t handed_ = 0;
     std::size_t taken_ = 0;
     bool stopping_ = false;

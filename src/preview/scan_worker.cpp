@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
-#include <map>
+#include <iterator>
 #include <thread>
 
 #include "catalogue/block_file.h"
@@ -16,6 +16,7 @@
 #include "catalogue/video_probe.h"
 #include "common/error_text.h"
 #include "common/ordered_parallel_map.h"
+#include "common/text_pool.h"
 #include "planning/target_layout.h"
 #include "platform/file_times.h"
 #include "platform/filesystem_path.h"
@@ -42,9 +43,9 @@ public:
         result_->total_media = static_cast<int>(paths_.size());
         if (paths_.empty()) result_->nothing_found = why_nothing_found(options_.source, options_.include_subfolders);
         count_names();
-        std::vector<MediaRecord> records = examine_all();
+        const RecordList records = examine_all();
         pair_groups(records);
-        for (MediaRecord& record : records) finish(std::move(record));
+        for (const RecordPtr& record : records) finish(record);
         return result_;
     }
 
@@ -53,22 +54,25 @@ private:
     // much of its time waiting on the disk (a network share above all);
     // records, counters and events still follow the enumeration order
     // exactly. The look-ahead watches the cancel flag too, so a cancelled
-    // scan starts nothing new and its running reads give up.
-    std::vector<MediaRecord> examine_all() {
+    // scan starts nothing new and its running reads give up. Each record
+    // is put where the preview will keep it, so that no second copy of
+    // every record waits for the last one.
+    RecordList examine_all() {
         // A slow file (a large video on a share) should not stall the others,
         // so the look-ahead reaches far; a record ahead costs little.
         const unsigned threads = std::clamp(2 * std::thread::hardware_concurrency(), 2u, 8u);
         OrderedParallelMap<MediaRecord> examined(
             paths_.size(), [&](std::size_t i) { return examine(paths_[i]); }, threads, 512,
             &cancel_);
-        std::vector<MediaRecord> records;
+        RecordList records;
         records.reserve(paths_.size());
         for (std::size_t i = 0; i < paths_.size(); ++i) {
             check_cancel();
             std::optional<MediaRecord> record = examined.next();
             if (!record) throw Cancelled{};  // the flag was set while waiting
-            records.push_back(std::move(*record));
-            count_examined(records.back());
+            records.push_back(std::make_shared<MediaRecord>(std::move(*record)));
+            share_texts(*records.back());
+            count_examined(*records.back());
             const int index = static_cast<int>(i) + 1;
             if (index % 20 == 0 || index == result_->total_media)
                 post_(ScanProgress{index, result_->total_media});
@@ -120,7 +124,7 @@ private:
         if (name_counts_.value(info.fileName().toLower()) > 1) record.add_issue(ISSUE_DUPLICATE_NAME);
         // The walk gives paths below the resolved source, so the key needs
         // no resolving of its own.
-        record.group_key = media_group_key_resolved(path);
+        record.set_group_key_from_source();
         return record;
     }
 
@@ -131,7 +135,7 @@ private:
     static MediaRecord unusable_name(MediaRecord record) {
         record.add_issue(ISSUE_UNUSABLE_NAME);
         record.excluded_from_run = true;
-        record.group_key = record.source;
+        record.set_group_key(record.source);
         return record;
     }
 
@@ -220,19 +224,43 @@ private:
     // RAW and sidecar files take what their group's image knows, a live
     // photo's video its photo's moment; images never take anything from
     // each other.
-    void pair_groups(std::vector<MediaRecord>& records) {
-        std::map<QString, std::vector<MediaRecord*>> groups;
-        std::vector<QString> order;
-        for (MediaRecord& record : records) {
-            if (has_unusable_name(record)) continue;
-            auto& members = groups[record.group_key];
-            if (members.empty()) order.push_back(record.group_key);
-            members.push_back(&record);
+    //
+    // Records are grouped by a hash of their key first, and only records
+    // whose hashes meet compare their keys: a map of every record's key
+    // would hold the library's paths once more just as the scan ends. Each
+    // group touches only its own members, so the order groups are taken in
+    // changes nothing; within a group the records keep the walk's order.
+    void pair_groups(const RecordList& records) {
+        std::vector<std::pair<std::size_t, MediaRecord*>> hashed;
+        hashed.reserve(records.size());
+        for (const RecordPtr& record : records)
+            if (!has_unusable_name(*record)) hashed.emplace_back(qHash(record->group_key()), record.get());
+        std::stable_sort(hashed.begin(), hashed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto run = hashed.begin(); run != hashed.end();) {
+            const auto end = std::find_if(run, hashed.end(), [&](const auto& h) { return h.first != run->first; });
+            for (const std::vector<MediaRecord*>& group : groups_by_key(run, end)) {
+                pair_group(group);
+                pair_live_photo(group);
+            }
+            run = end;
         }
-        for (const QString& key : order) {
-            pair_group(groups[key]);
-            pair_live_photo(groups[key]);
+    }
+
+    // The records of one hash split by their exact keys, in order.
+    template <typename Iterator>
+    static std::vector<std::vector<MediaRecord*>> groups_by_key(Iterator begin, Iterator end) {
+        if (std::next(begin) == end) return {{begin->second}};
+        std::vector<std::pair<QString, std::vector<MediaRecord*>>> keyed;
+        for (auto it = begin; it != end; ++it) {
+            const QString key = it->second->group_key();
+            auto same = std::find_if(keyed.begin(), keyed.end(), [&](const auto& k) { return k.first == key; });
+            if (same == keyed.end()) same = keyed.insert(keyed.end(), {key, {}});
+            same->second.push_back(it->second);
         }
+        std::vector<std::vector<MediaRecord*>> groups;
+        for (auto& entry : keyed) groups.push_back(std::move(entry.second));
+        return groups;
     }
 
     // A phone's live photo is a photo and a short video of the same name.
@@ -307,31 +335,40 @@ private:
         }
     }
 
-    void finish(MediaRecord&& record) {
-        if (has_unusable_name(record)) {
+    void finish(const RecordPtr& shared) {
+        MediaRecord& r = *shared;
+        if (has_unusable_name(r)) {
             count_issue(result_->issue_counts, ISSUE_UNUSABLE_NAME);
-            result_->skipped_missing_date.push_back(
-                std::make_shared<MediaRecord>(std::move(record)));
+            result_->skipped_missing_date.push_back(shared);
             return;
         }
-        if (!record.device_known()) record.add_issue(ISSUE_UNKNOWN_DEVICE);
-        if (!record.capture_date) apply_fallback(record);
-        auto shared = std::make_shared<MediaRecord>(std::move(record));
-        MediaRecord& r = *shared;
+        if (!r.device_known()) r.add_issue(ISSUE_UNKNOWN_DEVICE);
+        if (!r.capture_date) apply_fallback(r);
+        share_texts(r);
         if (r.capture_date) {
-            r.relative_target = build_relative_target(*r.capture_date, options_.structure_policy, r.date_precision,
-                                                      options_.month_format, options_.device_grouping,
-                                                      r.device_name, options_.separate_media, r.media_type);
+            r.relative_target = texts_.shared(build_relative_target(
+                *r.capture_date, options_.structure_policy, r.date_precision, options_.month_format,
+                options_.device_grouping, r.device_name, options_.separate_media, r.media_type));
             result_->records.push_back(shared);
         } else if (options_.fallback_policy == FALLBACK_UNCERTAIN) {
-            r.relative_target = build_uncertain_target(options_.device_grouping, r.device_name,
-                                                       options_.separate_media, r.media_type);
+            r.relative_target = texts_.shared(build_uncertain_target(
+                options_.device_grouping, r.device_name, options_.separate_media, r.media_type));
             result_->records.push_back(shared);
             ++result_->uncertain_count;
         } else {
             result_->skipped_missing_date.push_back(shared);
         }
         for (const QString& issue : r.issues) count_issue(result_->issue_counts, issue);
+    }
+
+    // The examining threads made each record's texts on their own; a
+    // library repeats them, and the records keep them for as long as the
+    // preview is open. Shared as each record arrives and once more when it
+    // is finished, since pairing and the fallback add issues.
+    void share_texts(MediaRecord& record) {
+        record.device_raw = texts_.shared(record.device_raw);
+        record.device_name = texts_.shared(record.device_name);
+        record.issues = texts_.shared(record.issues);
     }
 
     void apply_fallback(MediaRecord& record) {
@@ -355,6 +392,7 @@ private:
     std::vector<QString> paths_;
     QHash<QString, int> name_counts_;
     mutable CloudSidecars sidecars_;  // itself safe for the examining threads
+    TextPool texts_;                  // only finish() uses it, on the scan's own thread
 };
 
 }  // namespace

@@ -56,12 +56,27 @@ void JsonObjectStream::begin_array(const std::string& key) {
     elements_ = 0;
 }
 
+void JsonObjectStream::start_element() { write(elements_++ == 0 ? "\n    " : ",\n    "); }
+
 void JsonObjectStream::element(const nlohmann::ordered_json& value) {
-    write(elements_++ == 0 ? "\n    " : ",\n    ");
+    start_element();
     write(indented(value, "    "));
 }
 
 void JsonObjectStream::end_array() { write(elements_ == 0 ? "]" : "\n  ]"); }
+
+void JsonObjectStream::begin_object(const std::string& key) {
+    start_member(key);
+    write("{");
+    elements_ = 0;
+}
+
+void JsonObjectStream::field(const std::string& key, const nlohmann::ordered_json& value) {
+    start_element();
+    write(json_text(nlohmann::ordered_json(key)) + ": " + indented(value, "    "));
+}
+
+void JsonObjectStream::end_object() { write(elements_ == 0 ? "}" : "\n  }"); }
 
 void JsonObjectStream::finish() {
     write(members_ == 0 ? "}" : "\n}");
@@ -69,6 +84,23 @@ void JsonObjectStream::finish() {
     file_.close();
     flush_file_to_disk(temporary_);
     replace_file_durably(temporary_, path_);
+}
+
+void JsonObjectStream::abandon() noexcept {
+    file_.close();
+    QFile::remove(temporary_);
+}
+
+void write_json_object(const QString& path, const std::function<void(JsonObjectStream&)>& write) {
+    JsonObjectStream stream(path);
+    try {
+        write(stream);
+        stream.finish();
+    } catch (...) {
+        // A full disk must not also keep a half-written file of ours.
+        stream.abandon();
+        throw;
+    }
 }
 
 void JsonObjectStream::write(const std::string& text) {

@@ -2,7 +2,7 @@
 
 #include "common/local_datetime.h"
 #include "platform/durable_file.h"
-#include "storage/atomic_json.h"
+#include "storage/json_stream.h"
 #include "storage/json_values.h"
 #include "transfer/run_reports.h"
 #include "vocabulary/vocabulary.h"
@@ -28,28 +28,29 @@ QString write_move_manifest(const QString& destination, const std::vector<Manife
     return path;
 }
 
+// Entry by entry: a move of a whole library has as many entries as files,
+// and its manifest is never held as one JSON tree.
 void write_move_manifest_to(const QString& path, const std::vector<ManifestEntry>& entries,
                             const QStringList& created_folders) {
-    const LocalDateTime now = LocalDateTime::now();
-    nlohmann::ordered_json manifest;
-    manifest["version"] = APP_VERSION.toStdString();
-    manifest["created_at"] = now.iso_seconds();
-    manifest["entries"] = nlohmann::ordered_json::array();
-    for (const ManifestEntry& entry : entries) {
-        nlohmann::ordered_json item;
-        item["source"] = QDir::toNativeSeparators(entry.source).toStdString();
-        item["target"] = QDir::toNativeSeparators(entry.target).toStdString();
-        item["undone"] = false;
-        item["target_size"] = entry.target_size;
-        item["target_sha256"] = entry.target_sha256.toStdString();
-        manifest["entries"].push_back(std::move(item));
-    }
-    if (!created_folders.isEmpty()) {
-        manifest["created_folders"] = nlohmann::ordered_json::array();
-        for (const QString& folder : created_folders)
-            manifest["created_folders"].push_back(QDir::toNativeSeparators(folder).toStdString());
-    }
-    atomic_json_write(path, manifest);
+    write_json_object(path, [&](JsonObjectStream& manifest) {
+        manifest.member("version", APP_VERSION.toStdString());
+        manifest.member("created_at", LocalDateTime::now().iso_seconds());
+        manifest.begin_array("entries");
+        for (const ManifestEntry& entry : entries) {
+            nlohmann::ordered_json item;
+            item["source"] = QDir::toNativeSeparators(entry.source).toStdString();
+            item["target"] = QDir::toNativeSeparators(entry.target).toStdString();
+            item["undone"] = false;
+            item["target_size"] = entry.target_size;
+            item["target_sha256"] = entry.target_sha256.toStdString();
+            manifest.element(item);
+        }
+        manifest.end_array();
+        if (created_folders.isEmpty()) return;
+        nlohmann::ordered_json folders = nlohmann::ordered_json::array();
+        for (const QString& folder : created_folders) folders.push_back(QDir::toNativeSeparators(folder).toStdString());
+        manifest.member("created_folders", folders);
+    });
 }
 
 QStringList missing_folders(const QString& destination, const QString& folder) {

@@ -85,7 +85,7 @@ std::optional<MediaRecord> read_record(const json& data) {
     record.device_raw = text_field(data, "device_raw");
     record.device_name = text_field(data, "device_name", UNKNOWN_DEVICE);
     record.device_source = text_field(data, "device_source", DEVICE_SOURCE_UNKNOWN);
-    record.group_key = text_field(data, "group_key");
+    record.set_group_key(text_field(data, "group_key"));  // after the source
     record.excluded_from_run = flag_field(data, "excluded_from_run");
     return record;
 }
@@ -113,7 +113,7 @@ json record_to_data(const MediaRecord& record) {
         {"device_raw", record.device_raw.toStdString()},
         {"device_name", record.device_name.toStdString()},
         {"device_source", record.device_source.toStdString()},
-        {"group_key", record.group_key.toStdString()},
+        {"group_key", record.group_key().toStdString()},
         {"excluded_from_run", record.excluded_from_run},
     };
 }

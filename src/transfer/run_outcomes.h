@@ -8,6 +8,7 @@
 
 #include "catalogue/media_record.h"
 #include "transfer/move_manifest.h"
+#include "transfer/report_spool.h"
 #include "transfer/run_journal.h"
 #include "transfer/run_reports.h"
 #include "transfer/sort_result.h"
@@ -19,7 +20,7 @@ namespace arkistomo {
 /// A run's growing outputs.
 struct RunOutputs {
     SortResult& result;
-    std::vector<ReportRow>& rows;
+    ReportSpool& rows;
     std::vector<ManifestEntry>& manifest;
 };
 

@@ -158,21 +158,37 @@ ReportPaths report_paths(const QString& destination, const QString& prefix) {
 }
 
 void write_csv_report(const QString& path, const std::vector<ReportRow>& rows) {
+    write_csv_report_from(path, [&](const RowVisitor& visit) {
+        for (const ReportRow& row : rows) visit(row);
+    });
+}
+
+void write_csv_report_from(const QString& path, const RowSource& rows) {
     ReportFile file(path);
     file.write(QByteArray("\xEF\xBB\xBF"));
     file.write(csv_line(REPORT_COLUMNS));
-    for (const ReportRow& row : rows) {
+    rows([&](const ReportRow& row) {
         std::array<QString, 12> fields;
         for (std::size_t i = 0; i < REPORT_COLUMNS.size(); ++i)
             fields[i] = cell(row, REPORT_COLUMNS[i]);
         file.write(csv_line(fields));
-    }
+    });
     file.finish();
 }
 
 void write_html_report(const QString& path, const QString& title,
                        const std::vector<ReportRow>& rows, const ReportSummary& summary,
                        const LocalDateTime& created) {
+    write_html_report_from(
+        path, title,
+        [&](const RowVisitor& visit) {
+            for (const ReportRow& row : rows) visit(row);
+        },
+        summary, created);
+}
+
+void write_html_report_from(const QString& path, const QString& title, const RowSource& rows,
+                       const ReportSummary& summary, const LocalDateTime& created) {
     ReportFile file(path);
     file.write(QStringLiteral("<!doctype html>\n<html lang=\"fi\"><head><meta charset=\"utf-8\">") +
                QStringLiteral("<title>") + html_escape(title) + QStringLiteral("</title>\n") +
@@ -180,7 +196,7 @@ void write_html_report(const QString& path, const QString& title,
                QStringLiteral("\n</style></head><body>") + QStringLiteral("<h1>") + html_escape(title) +
                QStringLiteral("</h1>") + QStringLiteral("<p class=\"muted\">") + LOCAL_ONLY_NOTE +
                QStringLiteral("</p>") + html_cards(summary) + html_table_head());
-    for (const ReportRow& row : rows) file.write(html_row(row));
+    rows([&](const ReportRow& row) { file.write(html_row(row)); });
     file.write(QStringLiteral("</tbody></table><footer>Luotu ") + html_escape(footer_stamp(created)) +
                QStringLiteral("</footer></body></html>"));
     file.finish();

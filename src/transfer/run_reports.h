@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -35,6 +36,12 @@ using ReportRow = std::map<QString, QString>;
 /// (label, value) pairs shown as cards at the top of the HTML report.
 using ReportSummary = std::vector<std::pair<QString, QString>>;
 
+/// Hands every row of a report, in order, to the visitor it is given:
+/// rows kept elsewhere than in one vector (a run's spool file) are read
+/// while the report is written.
+using RowVisitor = std::function<void(const ReportRow&)>;
+using RowSource = std::function<void(const RowVisitor&)>;
+
 struct ReportPaths {
     QString csv;
     QString html;  ///< the same path with the extension ".html"
@@ -51,12 +58,15 @@ ReportPaths report_paths(const QString& destination, const QString& prefix);
 /// UTF-8 with a byte-order mark, CRLF after every line, fields quoted only
 /// when they hold a comma, a double quote, CR or LF. Replaces the file.
 void write_csv_report(const QString& path, const std::vector<ReportRow>& rows);
+void write_csv_report_from(const QString& path, const RowSource& rows);
 
 /// The self-contained HTML report; `created` is the time in its footer.
 /// Replaces the file.
 void write_html_report(const QString& path, const QString& title,
                        const std::vector<ReportRow>& rows, const ReportSummary& summary,
                        const LocalDateTime& created = LocalDateTime::now());
+void write_html_report_from(const QString& path, const QString& title, const RowSource& rows,
+                       const ReportSummary& summary, const LocalDateTime& created = LocalDateTime::now());
 
 /// "&", "<", ">", '"' and "'" as entities, for every value put into HTML.
 QString html_escape(const QString& value);

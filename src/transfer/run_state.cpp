@@ -7,6 +7,7 @@
 #include "platform/filesystem_path.h"
 #include "storage/atomic_json.h"
 #include "storage/json_skim.h"
+#include "storage/json_stream.h"
 #include "storage/json_values.h"
 #include "transfer/record_json.h"
 #include "transfer/run_journal.h"
@@ -34,15 +35,6 @@ std::optional<json> read_json_file(const QString& path) {
     return value;
 }
 
-/// Appends an element of the "records" list as it stands one level deep.
-void append_nested(std::string& text, const json& element, bool first) {
-    text += first ? "\n    " : ",\n    ";
-    for (char c : json_text(element)) {
-        text += c;
-        if (c == '\n') text += "    ";
-    }
-}
-
 /// Brings "next_index" and "updated_at" up to date from the journal.
 void merge_journal(json& state, const JournalContents& journal) {
     const std::optional<std::int64_t> done = journal.next_index();
@@ -68,35 +60,30 @@ RunStateDocument::RunStateDocument(const json& stored) {
     }
 }
 
-void RunStateDocument::append_records(std::string& text) const {
+void RunStateDocument::write_records(JsonObjectStream& stream) const {
     if (stored_records_ && !stored_records_->is_array()) {
-        text += json_text(*stored_records_);
+        stream.member("records", *stored_records_);
         return;
     }
+    stream.begin_array("records");
     const std::size_t count = records_ ? records_->size() : stored_records_->size();
-    if (count == 0) {
-        text += "[]";
-        return;
-    }
-    text += '[';
     for (std::size_t i = 0; i < count; ++i)
-        append_nested(text, records_ ? record_to_data((*records_)[i]) : (*stored_records_)[i], i == 0);
-    text += "\n  ]";
+        stream.element(records_ ? record_to_data((*records_)[i]) : (*stored_records_)[i]);
+    stream.end_array();
 }
 
-std::string RunStateDocument::text() const {
-    const std::string header = json_text(header_);
-    const std::string placeholder = "\n  \"records\": null";
-    const std::size_t at = header.find(placeholder);
-    if (at == std::string::npos || (!records_ && !stored_records_)) return header;
-    const std::size_t value_at = at + placeholder.size() - 4;
-    std::string text = header.substr(0, value_at);
-    append_records(text);
-    text.append(header, value_at + 4);
-    return text;
+// Record by record: the whole text of a 100 000-record state is never held
+// in memory, not even while it is written.
+void RunStateDocument::write(const QString& path) const {
+    write_json_object(path, [this](JsonObjectStream& stream) {
+        for (auto it = header_.begin(); it != header_.end(); ++it) {
+            if (it.key() == "records" && (records_ || stored_records_))
+                write_records(stream);
+            else
+                stream.member(it.key(), it.value());
+        }
+    });
 }
-
-void RunStateDocument::write(const QString& path) const { atomic_text_write(path, text()); }
 
 void set_updated_at(json& state, const std::string& when) {
     if (state.contains("updated_at") || !state.contains("next_index")) {

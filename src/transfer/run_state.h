@@ -17,6 +17,8 @@
 
 namespace arkistomo {
 
+class JsonObjectStream;
+
 // Values of the state's "status".
 inline const QString RUN_STATUS_RUNNING = QStringLiteral("running");
 inline const QString RUN_STATUS_CANCELLED = QStringLiteral("cancelled");
@@ -47,13 +49,12 @@ public:
 
     nlohmann::ordered_json& header() { return header_; }
 
-    /// The file's whole text.
-    std::string text() const;
-    /// Writes the file atomically.
+    /// Writes the file atomically: exactly what json_text of the whole
+    /// state would give.
     void write(const QString& path) const;
 
 private:
-    void append_records(std::string& text) const;
+    void write_records(JsonObjectStream& stream) const;
 
     nlohmann::ordered_json header_;
     const std::vector<MediaRecord>* records_ = nullptr;

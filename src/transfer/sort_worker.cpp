@@ -15,6 +15,7 @@
 #include "transfer/move_manifest.h"
 #include "transfer/record_json.h"
 #include "transfer/report_row.h"
+#include "transfer/report_spool.h"
 #include "transfer/run_history.h"
 #include "transfer/run_journal.h"
 #include "transfer/run_outcomes.h"
@@ -689,17 +690,17 @@ private:
     }
 
     void write_reports() {
-        write_csv_report(report_.csv, rows_);
+        write_csv_report_from(report_.csv, rows_.source());
         const ReportSummary cards = {
             {QStringLiteral("Kopioitu"), format_number(result_->copied)},
             {QStringLiteral("Siirretty"), format_number(result_->moved)},
             {QStringLiteral("Varmennettu"), format_number(result_->verified)},
             {QStringLiteral("Ohitettu"), format_number(result_->skipped())},
             {QStringLiteral("Virheet"), format_number(result_->failures.size())}};
-        write_html_report(report_.html,
+        write_html_report_from(report_.html,
                           request_.test_run ? QStringLiteral("Arkistomon testiraportti")
                                             : QStringLiteral("Arkistomon järjestelyraportti"),
-                          rows_, cards);
+                          rows_.source(), cards);
         result_->html_report_path = report_.html;
     }
 
@@ -774,7 +775,7 @@ private:
     std::optional<FileLock> lock_;
     std::shared_ptr<SortResult> result_ = std::make_shared<SortResult>();
     ReportPaths report_;
-    std::vector<ReportRow> rows_;
+    ReportSpool rows_;  ///< on a temporary file: a large run's rows stay out of memory
     std::vector<ManifestEntry> manifest_;
     QStringList created_folders_;  ///< parents before children
     IdenticalFileCache cache_;

@@ -17,7 +17,7 @@ RecordPtr make_record(const QString& source, bool dated, const QStringList& issu
         record->date_source = DATE_SOURCE_MISSING;
     }
     record->issues = issues;
-    record->group_key = group_key;
+    record->set_group_key(group_key);
     return record;
 }
 

@@ -1,5 +1,6 @@
 // The command-line front end run as a separate process, as a user runs it.
 
+#include "storage/atomic_json.h"
 #include "support/fixtures.h"
 #include "transfer/run_lock.h"
 #include "vocabulary/vocabulary.h"
@@ -341,6 +342,18 @@ nlohmann::ordered_json read_json(const QString& path) {
     return nlohmann::ordered_json::parse(f.readAll().toStdString());
 }
 
+// The findings are written piece by piece, and must still be byte for byte
+// the text of the whole document as every JSON file of the program is
+// written (indentation, key order, escapes), as they were when the document
+// was built whole.
+void expect_whole_document_text(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    const std::string bytes = f.readAll().toStdString();
+    EXPECT_EQ(json_text(nlohmann::ordered_json::parse(bytes)), bytes) << path.toStdString();
+    EXPECT_FALSE(QFile::exists(path + ".tmp"));
+}
+
 // The analysis commands only read: they refuse bad usage like the others.
 TEST(Cli, AnalysisCommandsRefuseBadUsage) {
     test::TempFolder tmp;
@@ -383,6 +396,7 @@ TEST(Cli, ConflictsPrintsAndWritesTheFindings) {
     EXPECT_EQ(document["existing_folders"].begin().value(), 2);
     EXPECT_TRUE(document["source_collisions"].empty());
     EXPECT_EQ(document["scanned"], 2);
+    expect_whole_document_text(json);
     // Both reports are in the report folder; nothing else was added.
     EXPECT_EQ(QDir(tmp.file("kohde/Arkistomo_raportit")).entryList({"kohderistiriidat_*"}).size(), 2);
     EXPECT_EQ(QDir(tmp.file("kohde/2024/06")).entryList(QDir::Files), QStringList{"IMG_0001.JPG"});
@@ -410,6 +424,7 @@ TEST(Cli, DuplicatesWithAndWithoutADestination) {
     EXPECT_TRUE(grouped[0].endsWith("a/kuva.jpg")) << grouped[0].toStdString();
     EXPECT_TRUE(grouped[1].endsWith("b/kuva.jpg")) << grouped[1].toStdString();
     EXPECT_TRUE(document["failures"].empty());
+    expect_whole_document_text(json);
 
     const Outcome with = run_cli({"duplicates", tmp.file("lahde"), tmp.file("kohde")});
     ASSERT_EQ(with.code, 0) << with.err.toStdString();
@@ -502,6 +517,7 @@ TEST(Cli, SimilarGroupsCopiesAndNamesTheFailures) {
                                      QDir(folder).filePath("rikki.jpg")}));
     for (const QString& failure : failures)
         EXPECT_TRUE(o.err.contains(failure)) << o.err.toStdString();
+    expect_whole_document_text(json);
 }
 
 TEST(Cli, KilledCopyRunResumesWithoutDuplicates) { kill_then_resume("copy"); }

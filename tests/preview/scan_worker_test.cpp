@@ -504,7 +504,7 @@ TEST_F(ScanWorker, NamesThatAreNotUtf8AreListedApartAndNeverOpened) {
         EXPECT_FALSE(r->width);
         EXPECT_TRUE(r->relative_target.isEmpty());
     }
-    EXPECT_NE(unusable[0]->group_key, unusable[1]->group_key);
+    EXPECT_NE(unusable[0]->group_key(), unusable[1]->group_key());
     for (const auto& r : result->records)
         EXPECT_FALSE(r->has_issue(ISSUE_DUPLICATE_NAME)) << r->source.toStdString();
     EXPECT_EQ(result->records.size(), 2u);

@@ -13,16 +13,23 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Streams an object whose array members are given element by element.
+// Streams an object whose array members are given element by element and
+// whose object members (every other one: both ways must give the same
+// text) field by field.
 void stream(JsonObjectStream& out, const Json& document) {
+    bool stream_objects = false;
     for (const auto& [key, value] : document.items()) {
-        if (!value.is_array()) {
+        if (value.is_array()) {
+            out.begin_array(key);
+            for (const Json& element : value) out.element(element);
+            out.end_array();
+        } else if (value.is_object() && (stream_objects = !stream_objects)) {
+            out.begin_object(key);
+            for (const auto& [name, field] : value.items()) out.field(name, field);
+            out.end_object();
+        } else {
             out.member(key, value);
-            continue;
         }
-        out.begin_array(key);
-        for (const Json& element : value) out.element(element);
-        out.end_array();
     }
     out.finish();
 }
@@ -47,6 +54,9 @@ TEST(JsonObjectStream, WritesTheSameBytesAsTheWholeDocument) {
         Json{{"summary", "yksi"}, {"records", Json::array({record, record})},
              {"skipped_missing_date", Json::array({record})}},
         Json{{"records", Json::array({Json::array(), 1, "x", Json::object()})}, {"after", record}},
+        Json{{"items", Json::array({record})}, {"existing_folders", {{"/kohde/2024/06", 2}, {"ä \"b\"", 0}}},
+             {"source_collisions", {{"/kohde/x.jpg", {"/a/x.jpg", "/b/x.jpg"}}}}, {"empty", Json::object()},
+             {"also_empty", Json::object()}, {"scanned", 2}},
     };
     test::TempFolder tmp;
     int n = 0;
@@ -70,6 +80,23 @@ TEST(JsonObjectStream, AnUnfinishedStreamLeavesTheOldFile) {
         out.element(Json{{"source", "a.jpg"}});
     }
     EXPECT_EQ(read(path), QByteArray("{}"));
+}
+
+// A writer that fails half-way (a value that cannot be written) leaves
+// neither a half-written file nor its ".tmp", and its failure goes on.
+TEST(JsonObjectStream, AFailedWriterLeavesTheOldFileAndNoTemporary) {
+    test::TempFolder tmp;
+    const QString path = tmp.file("ristiriidat.json");
+    test::write_file(path, "{}");
+    EXPECT_ANY_THROW(write_json_object(path, [](JsonObjectStream& out) {
+        out.begin_object("existing_folders");
+        out.field("a", 1);
+        out.field("b", "\xff");
+    }));
+    EXPECT_EQ(read(path), QByteArray("{}"));
+    EXPECT_FALSE(QFile::exists(path + ".tmp"));
+    write_json_object(path, [](JsonObjectStream& out) { out.member("scanned", 2); });
+    EXPECT_EQ(read(path), QByteArray("{\n  \"scanned\": 2\n}"));
 }
 
 }  // namespace

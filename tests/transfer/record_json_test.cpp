@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue/media_discovery.h"
 #include "storage/atomic_json.h"
 
 namespace arkistomo {
@@ -23,7 +24,7 @@ void expect_same_record(const MediaRecord& a, const MediaRecord& b) {
     EXPECT_EQ(a.device_raw, b.device_raw);
     EXPECT_EQ(a.device_name, b.device_name);
     EXPECT_EQ(a.device_source, b.device_source);
-    EXPECT_EQ(a.group_key, b.group_key);
+    EXPECT_EQ(a.group_key(), b.group_key());
     EXPECT_EQ(a.excluded_from_run, b.excluded_from_run);
 }
 
@@ -38,7 +39,7 @@ MediaRecord full_record() {
     r.device_raw = "Canon EOS R6";
     r.device_name = "Canon EOS R6";
     r.device_source = DEVICE_SOURCE_PAIRED;
-    r.group_key = "/kuvat/äiti/img_0001";
+    r.set_group_key("/kuvat/äiti/img_0001");
     r.excluded_from_run = true;
     return r;
 }
@@ -65,6 +66,28 @@ TEST(RecordJson, WritesFifteenKeysInFieldOrder) {
   "group_key": "/kuvat/äiti/img_0001",
   "excluded_from_run": true
 })"));
+}
+
+// A stored key comes back exactly, whether or not it is the one the
+// source makes; only the source's own is held without a text of its own,
+// so that a large preview does not keep every path twice.
+TEST(RecordJson, GroupKeysComeBackAsStored) {
+    const MediaRecord base = full_record();
+    const QString own = media_group_key_resolved(base.source);
+    const QString keys[] = {own, QString(), base.source, QString::fromUtf8("muu ryhmä"), own.toUpper()};
+    for (const QString& key : keys) {
+        MediaRecord record = base;
+        record.set_group_key(key);
+        const std::optional<MediaRecord> back = record_from_data(record_to_data(record));
+        ASSERT_TRUE(back) << key.toStdString();
+        EXPECT_EQ(back->group_key(), key) << key.toStdString();
+        EXPECT_EQ(back->group_key_from_source, key == own) << key.toStdString();
+        EXPECT_EQ(back->group_key_text, key == own ? QString() : key) << key.toStdString();
+    }
+    MediaRecord scanned = base;
+    scanned.set_group_key_from_source();
+    EXPECT_EQ(scanned.group_key(), own);
+    EXPECT_EQ(record_to_data(scanned)["group_key"], own.toStdString());
 }
 
 TEST(RecordJson, RoundTripsRecordsWithAndWithoutDates) {

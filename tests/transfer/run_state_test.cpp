@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "storage/atomic_json.h"
@@ -154,6 +155,16 @@ TEST(LoadResumeState, AllHandledButUnreportedStaysResumable) {
     EXPECT_FALSE(resumable_remaining(dir.path()));
 }
 
+/// The bytes write() leaves at a fresh path, and that it leaves no ".tmp".
+std::string written(const RunStateDocument& document) {
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("tila/kesken_oleva_ajo.json"));
+    document.write(path);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".tmp")));
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("(no file)");
+}
+
 TEST(RunStateDocument, WritesExactlyWhatTheWholeStateWouldGive) {
     MediaRecord a;
     a.source = QString::fromUtf8("/lähde/a \"1\".jpg");
@@ -163,16 +174,33 @@ TEST(RunStateDocument, WritesExactlyWhatTheWholeStateWouldGive) {
     json header = {{"version", "2.0.1"}, {"status", "running"}, {"records", nullptr}, {"next_index", 0}};
     json whole = header;
     whole["records"] = json::array({record_to_data(a), record_to_data(b)});
-    EXPECT_EQ(RunStateDocument(header, {a, b}).text(), json_text(whole));
+    EXPECT_EQ(written(RunStateDocument(header, {a, b})), json_text(whole));
     json empty = header;
     empty["records"] = json::array();
-    EXPECT_EQ(RunStateDocument(header, {}).text(), json_text(empty));
+    EXPECT_EQ(written(RunStateDocument(header, {})), json_text(empty));
     // A stored state keeps its records as stored, unreadable ones too.
     whole["records"].push_back("not a record");
     whole["cancelled_at"] = "2026-12-16T18:00:00";
-    EXPECT_EQ(RunStateDocument(whole).text(), json_text(whole));
+    EXPECT_EQ(written(RunStateDocument(whole)), json_text(whole));
     whole["records"] = "not a list";
-    EXPECT_EQ(RunStateDocument(whole).text(), json_text(whole));
+    EXPECT_EQ(written(RunStateDocument(whole)), json_text(whole));
+    whole["records"] = {{"an object", {1, 2}}};  // nested lines keep their indentation
+    EXPECT_EQ(written(RunStateDocument(whole)), json_text(whole));
+}
+
+TEST(RunStateDocument, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("kesken_oleva_ajo.json"));
+    test::write_file(path, "old");
+    json header = {{"status", "running"}, {"records", nullptr}, {"next_index", 0}};
+    // A text that is not UTF-8 cannot be written as JSON: the write fails
+    // half-way, after the header.
+    header["next_index"] = "\xff";
+    EXPECT_ANY_THROW(RunStateDocument(header, {MediaRecord{}}).write(path));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".tmp")));
 }
 
 TEST(StoredNextIndex, ReadsNumbersAndTextsOfWholeNumbers) {

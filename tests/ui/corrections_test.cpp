@@ -46,7 +46,7 @@ RecordPtr make_record(const QString& name, std::optional<LocalDateTime> date,
     record->capture_date = date;
     record->date_source = date ? DATE_SOURCE_EXIF : DATE_SOURCE_MISSING;
     record->issues = issues;
-    record->group_key = group_key;
+    record->set_group_key(group_key);
     return record;
 }
 
