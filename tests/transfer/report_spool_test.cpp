@@ -73,6 +73,18 @@ TEST(ReportSpool, GivesBackEveryRowInOrderAsOftenAsAsked) {
     EXPECT_EQ(spooled(spool), expected_cells(rows));
 }
 
+// The rows name the user's files; a run killed before its reports must not
+// leave them in the temporary folder (the file has no name while in use).
+TEST(ReportSpool, LeavesNoFileInTheTemporaryFolderEvenWhileInUse) {
+    TempFolder dir;
+    const EnvironmentScope tmpdir("TMPDIR", dir.path().toLocal8Bit());
+    ReportSpool spool;
+    const std::vector<ReportRow> rows = sample_rows();
+    for (const ReportRow& row : rows) spool.push_back(row);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(spooled(spool), expected_cells(rows)) << "kept on the open file";
+}
+
 // A full or read-only temporary folder must not stop a run nor lose a row.
 TEST(ReportSpool, KeepsRowsInMemoryWhenNoTemporaryFileCanBeMade) {
     TempFolder dir;
