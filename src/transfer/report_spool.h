@@ -14,7 +14,10 @@ namespace arkistomo {
 
 class ReportSpool {
 public:
-    ReportSpool();
+    /// The first `keep_in_memory` rows stay in memory: a run of a few
+    /// thousand files writes its reports sooner without the round trip
+    /// through the file, and its rows take only a few megabytes.
+    explicit ReportSpool(std::size_t keep_in_memory = 4096);
     ReportSpool(const ReportSpool&) = delete;
     ReportSpool& operator=(const ReportSpool&) = delete;
 
@@ -22,7 +25,7 @@ public:
     /// made or written (a full or read-only temporary folder) the row is
     /// kept in memory instead: the run goes on, only its memory grows.
     void push_back(const ReportRow& row);
-    std::size_t size() const { return file_rows_ + memory_.size(); }
+    std::size_t size() const { return file_rows_ + head_.size() + memory_.size(); }
     bool empty() const { return size() == 0; }
 
     /// Every row in the order added, each with the cells of the report's
@@ -35,12 +38,16 @@ public:
     }
 
 private:
+    void start_spooling();
     bool write_to_file(const QByteArray& bytes);
     void read_file(const RowVisitor& visit) const;
 
     mutable QTemporaryFile file_;
+    std::size_t keep_in_memory_;
+    bool spooling_ = false;
     bool file_usable_ = true;
     std::size_t file_rows_ = 0;
+    std::vector<ReportRow> head_;    ///< the first rows, before any went to the file
     std::vector<ReportRow> memory_;  ///< the rows after the file failed, in order
 };
 

@@ -58,19 +58,24 @@ std::vector<std::vector<QString>> expected_cells(const std::vector<ReportRow>& r
     return result;
 }
 
+// All on the file, the first two in memory and the rest on the file, and
+// all in memory: the same rows in the same order.
 TEST(ReportSpool, GivesBackEveryRowInOrderAsOftenAsAsked) {
-    ReportSpool spool;
-    EXPECT_TRUE(spool.empty());
-    std::vector<ReportRow> rows = sample_rows();
-    for (const ReportRow& row : rows) spool.push_back(row);
-    EXPECT_EQ(spool.size(), rows.size());
-    EXPECT_EQ(spooled(spool), expected_cells(rows));
-    EXPECT_EQ(spooled(spool), expected_cells(rows)) << "the CSV and then the HTML report read it";
-    // Rows added after a reading go after the others.
-    const ReportRow last = {{QStringLiteral("toiminto"), QStringLiteral("Siirretty")}};
-    spool.push_back(last);
-    rows.push_back(last);
-    EXPECT_EQ(spooled(spool), expected_cells(rows));
+    for (const std::size_t keep_in_memory : {0, 2, 1000}) {
+        SCOPED_TRACE(keep_in_memory);
+        ReportSpool spool(keep_in_memory);
+        EXPECT_TRUE(spool.empty());
+        std::vector<ReportRow> rows = sample_rows();
+        for (const ReportRow& row : rows) spool.push_back(row);
+        EXPECT_EQ(spool.size(), rows.size());
+        EXPECT_EQ(spooled(spool), expected_cells(rows));
+        EXPECT_EQ(spooled(spool), expected_cells(rows)) << "the CSV and then the HTML report read it";
+        // Rows added after a reading go after the others.
+        const ReportRow last = {{QStringLiteral("toiminto"), QStringLiteral("Siirretty")}};
+        spool.push_back(last);
+        rows.push_back(last);
+        EXPECT_EQ(spooled(spool), expected_cells(rows));
+    }
 }
 
 // The rows name the user's files; a run killed before its reports must not
@@ -78,7 +83,7 @@ TEST(ReportSpool, GivesBackEveryRowInOrderAsOftenAsAsked) {
 TEST(ReportSpool, LeavesNoFileInTheTemporaryFolderEvenWhileInUse) {
     TempFolder dir;
     const EnvironmentScope tmpdir("TMPDIR", dir.path().toLocal8Bit());
-    ReportSpool spool;
+    ReportSpool spool(0);
     const std::vector<ReportRow> rows = sample_rows();
     for (const ReportRow& row : rows) spool.push_back(row);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -89,17 +94,20 @@ TEST(ReportSpool, LeavesNoFileInTheTemporaryFolderEvenWhileInUse) {
 TEST(ReportSpool, KeepsRowsInMemoryWhenNoTemporaryFileCanBeMade) {
     TempFolder dir;
     const EnvironmentScope tmpdir("TMPDIR", dir.file(QStringLiteral("ei/ole")).toLocal8Bit() + "/puuttuu");
-    ReportSpool spool;
-    const std::vector<ReportRow> rows = sample_rows();
-    for (const ReportRow& row : rows) spool.push_back(row);
-    EXPECT_EQ(spool.size(), rows.size());
-    EXPECT_EQ(spooled(spool), expected_cells(rows));
+    for (const std::size_t keep_in_memory : {0, 2}) {
+        SCOPED_TRACE(keep_in_memory);
+        ReportSpool spool(keep_in_memory);
+        const std::vector<ReportRow> rows = sample_rows();
+        for (const ReportRow& row : rows) spool.push_back(row);
+        EXPECT_EQ(spool.size(), rows.size());
+        EXPECT_EQ(spooled(spool), expected_cells(rows));
+    }
 }
 
 TEST(ReportSpool, ReportsFromItAreTheReportsFromTheRows) {
     TempFolder dir;
     const std::vector<ReportRow> rows = sample_rows();
-    ReportSpool spool;
+    ReportSpool spool(1);
     for (const ReportRow& row : rows) spool.push_back(row);
     const ReportSummary cards = {{QStringLiteral("Kopioitu"), QStringLiteral("1")}};
     const LocalDateTime created = *LocalDateTime::from_parts(2024, 6, 3, 9, 5, 7);
