@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "common/utf8.h"
 #include "platform/system/path_case.h"
@@ -57,6 +58,13 @@ QString join_native(const QString& folder, const QString& name) {
     QString base = QDir::toNativeSeparators(folder);
     if (base.isEmpty() || base.endsWith(QDir::separator())) return base + name;
     return base + QDir::separator() + name;
+}
+
+bool same_path(const QString& a, const QString& b) {
+    const auto normal = [](const QString& path) {
+        return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
+    };
+    return normal(a) == normal(b);
 }
 
 }  // namespace arkistomo

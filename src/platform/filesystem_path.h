@@ -30,6 +30,10 @@ bool is_exact_path(const QString& path);
 /// case is ignored the way NTFS ignores it, elsewhere the text as it is.
 QString file_system_key(const QString& path);
 
+/// Whether two paths name the same place once each is made absolute and
+/// cleaned, whichever separators they are written with; letter case counts.
+bool same_path(const QString& a, const QString& b);
+
 /// The folder and the name joined with the native separator.
 QString join_native(const QString& folder, const QString& name);
 

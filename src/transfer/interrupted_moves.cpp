@@ -4,6 +4,7 @@
 #include "planning/file_hash.h"
 #include "planning/name_collisions.h"
 #include "platform/durable_file.h"
+#include "platform/filesystem_path.h"
 #include "storage/json_values.h"
 #include "transfer/move_manifest.h"
 #include "transfer/record_json.h"
@@ -39,10 +40,6 @@ std::optional<MediaRecord> state_record(const nlohmann::ordered_json& state, std
         index >= static_cast<std::int64_t>(records->size()))
         return std::nullopt;
     return record_from_data((*records)[static_cast<std::size_t>(index)]);
-}
-
-bool same_path(const QString& a, const QString& b) {
-    return QDir::cleanPath(QDir::fromNativeSeparators(a)) == QDir::cleanPath(QDir::fromNativeSeparators(b));
 }
 
 /// The move of a copy that the killed run renamed into place but had not

@@ -8,6 +8,7 @@
 #include "platform/destination_checks.h"
 #include "platform/durable_file.h"
 #include "platform/file_times.h"
+#include "platform/filesystem_path.h"
 #include "platform/os_error.h"
 #include "transfer/error_masking.h"
 #include "transfer/interrupted_moves.h"
@@ -474,8 +475,7 @@ private:
         const auto it = earlier_.copy_targets.find(current_index_);
         if (it == earlier_.copy_targets.end()) return std::nullopt;
         const QFileInfo copy(it->second), source(record.source);
-        if (QDir::cleanPath(copy.absolutePath()) != QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))
-            return std::nullopt;
+        if (!same_path(copy.absolutePath(), folder)) return std::nullopt;
         if (!copy.isFile() || copy.isSymLink() || !source.isFile() || copy.size() != source.size())
             return std::nullopt;
         try {
@@ -618,9 +618,8 @@ private:
         const auto it = earlier_.renames.find(current_index_);
         if (it == earlier_.renames.end()) return finish_lost_rename(record, folder);
         const RenameIntent& intent = it->second;
-        if (!is_own_original(record, intent) ||
-            QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(intent.target)).absolutePath()) !=
-                QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))
+        if (!same_path(record.source, intent.source) ||
+            !same_path(QFileInfo(QDir::fromNativeSeparators(intent.target)).absolutePath(), folder))
             return std::nullopt;
         if (!rename_took_place(intent, *env_.files)) return std::nullopt;
         return settle_rename(record, intent);
@@ -630,15 +629,10 @@ private:
     /// announced, and the file with its identity is in the record's folder.
     std::optional<Outcome> finish_lost_rename(const MediaRecord& record, const QString& folder) {
         const auto it = earlier_.announced.find(current_index_);
-        if (it == earlier_.announced.end() || !is_own_original(record, it->second)) return std::nullopt;
+        if (it == earlier_.announced.end() || !same_path(record.source, it->second.source)) return std::nullopt;
         const std::optional<RenameIntent> intent = lost_rename(it->second, folder, *env_.files);
         if (!intent) return std::nullopt;
         return settle_rename(record, *intent);
-    }
-
-    static bool is_own_original(const MediaRecord& record, const RenameIntent& intent) {
-        return QDir::cleanPath(QFileInfo(record.source).absoluteFilePath()) ==
-               QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(intent.source)).absoluteFilePath());
     }
 
     /// Verifies a copy in place and finishes the record as a copy or a move.
