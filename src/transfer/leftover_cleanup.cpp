@@ -24,12 +24,15 @@ bool holds_unreported_moves(const JournalContents& journal) {
     return false;
 }
 
-/// True when nothing can use the journal any more: its run completed, or
-/// no state is left to resume it (a test run keeps none) and no move in it
-/// waits for recovery.
+/// True when nothing can use the journal any more: its run completed or
+/// reported every record, or no state is left to resume it (a test run
+/// keeps none) and no move in it waits for recovery.
 bool journal_is_spent(const QString& destination, const JournalContents& journal) {
     if (journal.finished) return true;
-    return !QFileInfo::exists(run_state_path(destination)) && !holds_unreported_moves(journal);
+    if (!QFileInfo::exists(run_state_path(destination))) return !holds_unreported_moves(journal);
+    // Killed between its reports and the word that it was over: a state
+    // that cannot be resumed would otherwise stay for good.
+    return stored_run_fully_reported(destination, journal);
 }
 
 }  // namespace
@@ -44,7 +47,7 @@ void clean_up_after_killed_runs(const QString& destination, const JournalContent
     if (!QFileInfo::exists(journal) || !journal_is_spent(destination, run_journal)) return;
     // The state before the journal, as the completed run deletes them: the
     // journal left alone still says that its run is over.
-    if (run_journal.finished) QFile::remove(run_state_path(destination));
+    QFile::remove(run_state_path(destination));
     QFile::remove(journal);
 }
 

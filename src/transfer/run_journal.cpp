@@ -235,10 +235,16 @@ void JournalWriter::entry(const JournalEntry& entry, bool durable) {
     if (durable) file_.sync();
 }
 
-void JournalWriter::reported(bool durable) {
+void JournalWriter::reported(bool durable, const std::optional<nlohmann::ordered_json>& history) {
     json j;
     j["reported"] = true;
-    file_.append(line(j));
+    QByteArray text = line(j);
+    if (history) {
+        json h;
+        h["history"] = *history;
+        text += line(h);
+    }
+    file_.append(text);
     if (durable) file_.sync();
 }
 
@@ -262,12 +268,6 @@ void JournalWriter::undone(const QString& manifest, std::size_t position, const 
     j["undone"] = position;
     j["in"] = utf8(QDir::toNativeSeparators(manifest));
     j["at"] = utf8(at);
-    file_.append(line(j));
-}
-
-void JournalWriter::history(const nlohmann::ordered_json& entry) {
-    json j;
-    j["history"] = entry;
     file_.append(line(j));
 }
 

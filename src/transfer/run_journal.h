@@ -138,8 +138,10 @@ public:
     /// Everything written so far is in written reports. `durable` when the
     /// journal outlives the run (a cancelled run): a completed run deletes
     /// it right after, and a flush there would make the system write out
-    /// every copy of the run at once.
-    void reported(bool durable);
+    /// every copy of the run at once. The run's history entry, if any, goes
+    /// in the same write, before its entry is put into the history: a kill
+    /// leaves both lines or neither.
+    void reported(bool durable, const std::optional<nlohmann::ordered_json>& history = std::nullopt);
     /// Written, on the disk, right before the run's manifest: once that
     /// file exists, everything written before this line is in the written
     /// reports and manifest, even if the run is killed before reported().
@@ -149,8 +151,6 @@ public:
     void undo_started(const QString& path, const QString& manifest, std::size_t position);
     /// An undo put the manifest's entry at `position` back at `at`.
     void undone(const QString& manifest, std::size_t position, const QString& at);
-    /// Written before the run's history entry is put into the history.
-    void history(const nlohmann::ordered_json& entry);
     /// Written by a completed run after its history entry and before it
     /// writes that into the history and deletes its state and then this
     /// journal: a journal left with this line, with or without the state,

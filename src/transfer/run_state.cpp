@@ -182,6 +182,23 @@ std::optional<json> load_resume_state(const QString& destination) {
     }
 }
 
+bool stored_run_fully_reported(const QString& destination, const JournalContents& journal) {
+    try {
+        const std::optional<QByteArray> bytes = read_file_shared(run_state_path(destination));
+        if (!bytes) return false;
+        StateSkimmer state;
+        if (!skim_json(*bytes, state) || !state.is_object || !state.records_listed) return false;
+        const auto status = state.header.find("status");
+        const std::optional<std::int64_t> stored = stored_next_index(state.header);
+        if (status == state.header.end() || !resumable_status(*status) || !stored) return false;
+        JournalContents own = journal;
+        own.keep_indices_below(state.records);
+        return std::max(*stored, own.next_index().value_or(0)) >= state.records && own.unreported().empty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 std::optional<std::int64_t> resumable_remaining(const QString& destination) {
     try {
         const QString folder = join_native(destination, REPORTS_FOLDER);

@@ -17,6 +17,8 @@
 
 namespace arkistomo {
 
+struct JournalContents;
+
 class JsonObjectStream;
 
 // Values of the state's "status".
@@ -81,5 +83,11 @@ std::optional<nlohmann::ordered_json> load_resume_state(const QString& destinati
 /// record of the run): the number of records left when the stored run can
 /// be resumed, none when it cannot. Never throws.
 std::optional<std::int64_t> resumable_remaining(const QString& destination);
+
+/// True when the stored run handled every one of its records and its
+/// journal holds no row that a written report lacks: a run killed after its
+/// reports and before it could say it was over. Nothing of it is left to
+/// resume. False for a missing, unreadable or malformed state. Never throws.
+bool stored_run_fully_reported(const QString& destination, const JournalContents& journal);
 
 }  // namespace arkistomo

@@ -47,7 +47,7 @@ struct SortRequest {
 
 /// The last steps of a run that ends with SortDone, for a test that kills
 /// the run right before one of them.
-enum class RunEndStep { write_history, remove_state, remove_journal };
+enum class RunEndStep { say_over, write_history, remove_state, remove_journal };
 
 struct SortEnvironment {
     FileTransfer* files = &real_file_transfer();

@@ -488,8 +488,9 @@ TEST(CrashCampaign, ANewRunAfterAKilledMoveLeavesEveryFileInOnePlace) {
     }
 }
 
-// A run killed right before each of its last steps: writing its history
-// entry, deleting its state, deleting its journal. The next holder of the
+// A run killed right before each of its last steps: saying that it is over
+// (its reports written), writing its history entry, deleting its state,
+// deleting its journal. The next holder of the
 // lock (a resume that finds nothing to resume, a new run, an undo) removes
 // every file the run left in the report folder, and the run is in the
 // history exactly once. A cancelled run, which stays resumable, also gets
@@ -519,6 +520,7 @@ TEST(CrashCampaign, AKillAtTheEndOfARunLeavesNoFileOfOursAndTheRunInTheHistoryOn
         const char* label;
     };
     const Kill kills[] = {
+        {RunEndStep::say_over, false, "after its reports, before it says it is over"},
         {RunEndStep::write_history, false, "before its history entry"},
         {RunEndStep::remove_state, false, "before its state is deleted"},
         {RunEndStep::remove_journal, false, "between deleting its state and its journal"},
