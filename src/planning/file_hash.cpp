@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "planning/sha256_reading.h"
@@ -69,6 +71,15 @@ bool files_equal(const QString& a, const QString& b) {
         if (n != m || std::memcmp(block_a, block_b, n) != 0) return false;
         if (n < BLOCK) return true;
     }
+}
+
+std::optional<std::uint64_t> file_head_key(const QString& path) {
+    const FilePtr file = open_for_block_reading(path);
+    if (!file) return std::nullopt;
+    unsigned char* const block = reading_block(0);
+    const std::size_t n = std::fread(block, 1, HEAD_KEY_BYTES, file.get());
+    if (n < static_cast<std::size_t>(HEAD_KEY_BYTES) && std::ferror(file.get())) return std::nullopt;
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(block), n));
 }
 
 }  // namespace arkistomo

@@ -1,9 +1,11 @@
 #pragma once
 // The whole-file SHA-256 digest used by verification, undo, resume, the
-// conflict check and identical-file detection, and a byte-by-byte
-// comparison of two files.
+// conflict check and identical-file detection, a byte-by-byte comparison
+// of two files, and a cheap key of a file's first bytes.
 
 #include <QString>
+#include <cstdint>
+#include <optional>
 
 namespace arkistomo {
 
@@ -21,5 +23,15 @@ QString sha256_file(const QString& path);
 /// stops at the first difference. Throws std::system_error as sha256_file
 /// does when either file cannot be opened or read.
 bool files_equal(const QString& a, const QString& b);
+
+/// Bytes at the start of a file that `file_head_key` looks at.
+inline constexpr int HEAD_KEY_BYTES = 4096;
+
+/// A 64-bit key of the file's first HEAD_KEY_BYTES bytes (all of a smaller
+/// file); none when the file cannot be opened or read. Files whose keys
+/// differ differ in content, so a search for an identical file reads no
+/// further than this into a file of the same size but other content;
+/// equal keys prove nothing, and the whole content decides.
+std::optional<std::uint64_t> file_head_key(const QString& path);
 
 }  // namespace arkistomo

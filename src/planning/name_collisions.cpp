@@ -67,6 +67,13 @@ std::optional<std::int64_t> SourceFile::size() {
     return size_;
 }
 
+std::optional<std::uint64_t> SourceFile::head_key(
+    const std::function<std::optional<std::uint64_t>(const QString&)>& read) {
+    if (!head_read_) head_key_ = read(path_);
+    head_read_ = true;
+    return head_key_;
+}
+
 std::optional<QString> SourceFile::digest() {
     if (!digest_read_) {
         digest_stat_ = stat_file(path_);
@@ -126,9 +133,10 @@ std::optional<QStringList> list_folder_entries(const QString& folder) {
     return entries;
 }
 
-IdenticalFileCache::IdenticalFileCache() : read_digest_(digest_of) {}
+IdenticalFileCache::IdenticalFileCache() : read_digest_(digest_of), read_head_(file_head_key) {}
 
-IdenticalFileCache::IdenticalFileCache(DigestReader read_digest) : read_digest_(std::move(read_digest)) {}
+IdenticalFileCache::IdenticalFileCache(DigestReader read_digest, HeadReader read_head)
+    : read_digest_(std::move(read_digest)), read_head_(std::move(read_head)) {}
 
 IdenticalFileCache::Folder* IdenticalFileCache::listed_folder(const QString& target_folder,
                                                                const FolderLister& list_folder) {
@@ -153,18 +161,34 @@ std::optional<QString> IdenticalFileCache::find_identical(SourceFile& source, co
     if (!folder) return std::nullopt;
     const auto same_size = folder->find(*size);
     if (same_size == folder->end() || same_size->second.files.empty()) return std::nullopt;
+    // Files of one size seldom share their first bytes unless they are
+    // copies, so most sources are told apart from every target file by a
+    // page of each, and neither is read whole.
+    const std::optional<std::uint64_t> head = source.head_key(read_head_);
+    if (!head) return std::nullopt;
+    SameHead* candidates = same_head(same_size->second, *head);
+    if (!candidates) return std::nullopt;
     const std::optional<QString> digest = source.digest();
     if (!digest) return std::nullopt;
-    SameSize& files = same_size->second;
     // Each file is read once and then answered from the index; one that
     // cannot be read is left out, as a folder listing leaves it out.
-    for (; files.indexed < files.files.size(); ++files.indexed) {
-        const QString& path = files.files[files.indexed];
-        if (const std::optional<QString> found = target_digest(path)) files.first_by_digest.try_emplace(*found, path);
+    const std::vector<QString>& files = same_size->second.files;
+    for (; candidates->indexed < candidates->members.size(); ++candidates->indexed) {
+        const QString& path = files[candidates->members[candidates->indexed]];
+        if (const std::optional<QString> found = target_digest(path))
+            candidates->first_by_digest.try_emplace(*found, path);
     }
-    const auto match = files.first_by_digest.find(*digest);
-    if (match == files.first_by_digest.end()) return std::nullopt;
+    const auto match = candidates->first_by_digest.find(*digest);
+    if (match == candidates->first_by_digest.end()) return std::nullopt;
     return match->second;
+}
+
+IdenticalFileCache::SameHead* IdenticalFileCache::same_head(SameSize& files, std::uint64_t head_key) {
+    for (; files.keyed < files.files.size(); ++files.keyed)
+        if (const std::optional<std::uint64_t> key = read_head_(files.files[files.keyed]))
+            files.by_head[*key].members.push_back(files.keyed);
+    const auto found = files.by_head.find(head_key);
+    return found == files.by_head.end() ? nullptr : &found->second;
 }
 
 std::optional<QString> IdenticalFileCache::target_digest(const QString& path) {

@@ -6,6 +6,7 @@
 // Free functions without state; the identical-file cache is owned by the
 // caller for the length of one run and used from that run's thread only.
 
+#include "planning/file_hash.h"
 #include "platform/file_times.h"
 #include "vocabulary/policies.h"
 
@@ -50,6 +51,10 @@ public:
     /// None when it cannot be read.
     std::optional<std::int64_t> size();
     std::optional<QString> digest();
+    /// The key of its first bytes (`file_head_key`, or `read` for a test);
+    /// none when it cannot be read.
+    std::optional<std::uint64_t> head_key(
+        const std::function<std::optional<std::uint64_t>(const QString&)>& read = file_head_key);
     /// The size if a check has read it already; never reads.
     std::optional<std::int64_t> known_size() const { return size_; }
     /// The digest if a check has read it already and the file still has
@@ -59,8 +64,10 @@ public:
 private:
     QString path_;
     bool size_read_ = false;
+    bool head_read_ = false;
     bool digest_read_ = false;
     std::optional<std::int64_t> size_;
+    std::optional<std::uint64_t> head_key_;
     std::optional<QString> digest_;
     std::optional<FileStat> digest_stat_;  ///< taken right before the digest was read
 };
@@ -75,10 +82,12 @@ std::optional<QStringList> list_folder_entries(const QString& folder);
 
 /// What one run knows of its target folders: each folder's media files by
 /// size, as the folder was when first searched, followed by the files the
-/// run has put there since, and the digest of every target file it has
-/// read. A run that adds each copy here, instead of listing the folder and
-/// reading its files again, costs one listing per folder and one digest per
-/// target file, however many files of one size go to one folder.
+/// run has put there since, the key of their first bytes, and the digest of
+/// every target file it has read. A run that adds each copy here, instead
+/// of listing the folder and reading its files again, costs one listing per
+/// folder, one head key per target file, and one digest per target file
+/// whose size and head key some source shares, however many files of one
+/// size go to one folder.
 ///
 /// Owned by the caller for the length of one run and used from that run's
 /// thread only.
@@ -87,9 +96,11 @@ public:
     /// Reads a file's digest; none when it cannot be read. A seam so tests
     /// can count the reads.
     using DigestReader = std::function<std::optional<QString>(const QString& path)>;
+    /// Reads the key of a file's first bytes; none when it cannot be read.
+    using HeadReader = std::function<std::optional<std::uint64_t>(const QString& path)>;
 
     IdenticalFileCache();
-    explicit IdenticalFileCache(DigestReader read_digest);
+    explicit IdenticalFileCache(DigestReader read_digest, HeadReader read_head = file_head_key);
 
     /// See find_identical_in_target_folder.
     std::optional<QString> find_identical(SourceFile& source, const QString& target_folder,
@@ -111,19 +122,28 @@ public:
     std::size_t known_files(const QString& target_folder, std::int64_t size) const;
 
 private:
-    /// Files of one size in listing order, then the run's additions; the
-    /// first `indexed` of them are in the index by digest (the first file
-    /// of each digest, so that the answer is the first in that order).
-    struct SameSize {
-        std::vector<QString> files;
+    /// Files of one size and head key, in the order of `SameSize::files`;
+    /// the first `indexed` of them are in the index by digest (the first
+    /// file of each digest, so that the answer is the first in that order).
+    struct SameHead {
+        std::vector<std::size_t> members;  ///< positions in SameSize::files
         std::size_t indexed = 0;
         std::map<QString, QString> first_by_digest;
+    };
+    /// Files of one size in listing order, then the run's additions; the
+    /// first `keyed` of them are sorted by head key.
+    struct SameSize {
+        std::vector<QString> files;
+        std::size_t keyed = 0;
+        std::map<std::uint64_t, SameHead> by_head;
     };
     using Folder = std::map<std::int64_t, SameSize>;
 
     Folder* listed_folder(const QString& target_folder, const FolderLister& list_folder);
+    SameHead* same_head(SameSize& files, std::uint64_t head_key);
 
     DigestReader read_digest_;
+    HeadReader read_head_;
     std::map<QString, Folder> folders_;
     std::map<QString, QString> digests_;  ///< path of a target file → its digest
 };

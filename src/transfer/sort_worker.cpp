@@ -58,10 +58,12 @@ QString journal_time() {
     return text;
 }
 
-void make_folder(const QString& folder) {
+/// Whether the folder itself was made now (it then holds nothing yet).
+bool make_folder(const QString& folder) {
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), error);
+    const bool made = std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), error);
     check_os(error, folder);
+    return made;
 }
 
 QString absolute_source(const QString& text) {
@@ -164,21 +166,20 @@ private:
         handle_records();
         write_reports();
         if (move_mode_ && result_->moved > 0) write_manifest();
-        journal_->reported(result_->cancelled);
         end_run();
     }
 
-    /// The history entry, and for a completed run the word that it is over,
-    /// go on the journal before the entry goes into the history and the
-    /// state and journal are deleted: whatever step a kill stops, the next
-    /// holder of the lock adds the entry once and knows the files left for
-    /// a finished run's.
+    /// The history entry goes on the journal with the word that the rows
+    /// are reported, and for a completed run the word that it is over
+    /// follows, before the entry goes into the history and the state and
+    /// journal are deleted: whatever step a kill stops, the next holder of
+    /// the lock adds the entry once and knows the files left for a finished
+    /// (or fully reported) run's.
     void end_run() {
         std::optional<json> entry;
-        if (request_.history_settings) {
-            entry = history_entry(*result_, request_.mode, *request_.history_settings);
-            journal_->history(*entry);
-        }
+        if (request_.history_settings) entry = history_entry(*result_, request_.mode, *request_.history_settings);
+        journal_->reported(result_->cancelled, entry);
+        before_end_step(RunEndStep::say_over);
         if (!result_->cancelled) journal_->finished();
         before_end_step(RunEndStep::write_history);
         const bool recorded = !entry || add_history_entries(destination_, {*entry});
@@ -426,12 +427,16 @@ private:
 
     /// The first time the run goes to a folder: made (once per run, not
     /// checked again per file) and cleared of what killed runs left in it.
+    /// A folder made just now holds nothing to clear, and no other run can
+    /// put anything there while this one holds the destination's lock; a
+    /// run into new folders lists none of them.
     void prepare_folder(const QString& folder) {
         if (move_mode_) remember_created_folders(folder);
-        make_folder(folder);
-        remove_abandoned_partial_copies(folder);
-        // A damaged or lost journal names none of them.
-        remove_own_temporaries(folder);
+        if (!make_folder(folder)) {
+            remove_abandoned_partial_copies(folder);
+            // A damaged or lost journal names none of them.
+            remove_own_temporaries(folder);
+        }
         cleaned_folders_.insert(folder);
     }
 

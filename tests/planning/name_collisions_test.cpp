@@ -219,14 +219,61 @@ TEST(FindIdenticalInTargetFolder, ReadsEachFileOnceHoweverManyOfOneSizeGoToOneFo
         // SHA-256 verification has read it; the others are read when needed.
         cache.add_file(dir.file("dst"), copy, 4, i % 2 ? *source.digest() : QString());
     }
-    write_file(dir.file("src/again.jpg"), QByteArray::number(1000 + kFiles / 2));
-    EXPECT_EQ(name_of(find_identical_in_target_folder(dir.file("src/again.jpg"), dir.file("dst"), cache, lister)),
-              QString("copy%1.jpg").arg(kFiles / 2));
+    // Two sources found again: one whose copy came without its digest,
+    // one whose copy came with it.
+    for (const int copy : {2, 1}) {
+        write_file(dir.file(QString("src/again%1.jpg").arg(copy)), QByteArray::number(1000 + copy));
+        EXPECT_EQ(name_of(find_identical_in_target_folder(dir.file(QString("src/again%1.jpg").arg(copy)),
+                                                          dir.file("dst"), cache, lister)),
+                  QString("copy%1.jpg").arg(copy));
+    }
     EXPECT_EQ(counter.listings, 1);
     EXPECT_EQ(cache.known_files(dir.file("dst"), 4), static_cast<std::size_t>(kFiles + 1));
-    for (const auto& [name, count] : reads) EXPECT_EQ(count, 1) << name.toStdString();
-    EXPECT_EQ(reads.count("copy1.jpg"), 0u);  // its digest came with it
-    EXPECT_EQ(reads.count("copy2.jpg"), 1u);
+    // Every file differs from the others in its first bytes: none is read
+    // whole but the one found without a digest.
+    EXPECT_EQ(reads, (std::map<QString, int>{{"copy2.jpg", 1}}));
+}
+
+// Files of one size are told apart by their first bytes; only those that
+// share them with the source are read whole, and the whole content decides.
+// The same table holds when every head key is alike (a collision of keys
+// proves nothing).
+TEST(FindIdenticalInTargetFolder, ReadsWholeOnlyTheFilesWhoseFirstBytesTheSourceShares) {
+    TempFolder dir;
+    const QByteArray a(HEAD_KEY_BYTES, 'A'), b(HEAD_KEY_BYTES, 'B'), c(HEAD_KEY_BYTES, 'C'),
+        d(HEAD_KEY_BYTES, 'D');
+    write_file(dir.file("dst/1_same_head_other_tail.jpg"), a + b);
+    write_file(dir.file("dst/2_identical.jpg"), a + c);
+    write_file(dir.file("dst/3_other_head.jpg"), d + c);
+    write_file(dir.file("dst/4_other_size.jpg"), a + c + "x");
+    const std::vector<std::pair<QByteArray, const char*>> table = {
+        {a + c, "2_identical.jpg"},
+        {a + d, "<none>"},  // the head of two files, the tail of none
+        {b + c, "<none>"},  // the tail of two files, the head of none
+        {d + c, "3_other_head.jpg"},
+        {a + b, "1_same_head_other_tail.jpg"},
+    };
+    for (const bool keys_collide : {false, true}) {
+        SCOPED_TRACE(keys_collide ? "every head key alike" : "real head keys");
+        std::map<QString, int> reads;  // file name → digests read
+        std::map<QString, int> heads;  // target file name → head keys read
+        IdenticalFileCache cache(counting_digests(reads), [&](const QString& path) -> std::optional<std::uint64_t> {
+            if (QFileInfo(path).dir().dirName() == "dst") ++heads[QFileInfo(path).fileName()];
+            return keys_collide ? std::optional<std::uint64_t>(7) : file_head_key(path);
+        });
+        int n = 0;
+        for (const auto& [content, expected] : table) {
+            const QString source = dir.file(QString("src/%1.jpg").arg(++n));
+            write_file(source, content);
+            EXPECT_EQ(name_of(find_identical_in_target_folder(source, dir.file("dst"), cache)), expected) << n;
+            if (!keys_collide && n == 3)  // the third file of the size has not been read whole yet
+                EXPECT_EQ(reads, (std::map<QString, int>{{"1_same_head_other_tail.jpg", 1}, {"2_identical.jpg", 1}}));
+        }
+        for (const auto& [name, count] : reads) EXPECT_EQ(count, 1) << name.toStdString();
+        EXPECT_EQ(heads, (std::map<QString, int>{{"1_same_head_other_tail.jpg", 1},
+                                                 {"2_identical.jpg", 1},
+                                                 {"3_other_head.jpg", 1}}));
+    }
 }
 
 // The same-name check of the "sha256" policy reads the file that holds the

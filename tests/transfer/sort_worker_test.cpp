@@ -677,15 +677,18 @@ TEST_F(SortRunTest, OnlyNewAndResumeListTheTargetFolderOnce) {
 // is known by its source's digest, which the search read anyway, so the
 // run's own copies are not read again; but not when the source changed
 // after that read (here during its copy): then its copy holds other bytes,
-// and a later source with the old bytes must still be copied.
+// and a later source with the old bytes must still be copied. All files
+// begin alike, so that the search reads them whole.
 TEST_F(SortRunTest, OnlyNewKnowsItsOwnCopiesWithoutReadingThemUnlessTheSourceChanged) {
-    write_file(target("2024/06/old.jpg"), "0000");
-    std::vector<MediaRecord> records = {record("a.jpg", "XXXX"), record("b.jpg", "XXXX"), record("c.jpg", "YYYY")};
-    for (int i = 0; i < 6; ++i) records.push_back(record(QString("%1.jpg").arg(i), QByteArray::number(1000 + i)));
+    const QByteArray head(HEAD_KEY_BYTES, 'h');
+    write_file(target("2024/06/old.jpg"), head + "0000");
+    std::vector<MediaRecord> records = {record("a.jpg", head + "XXXX"), record("b.jpg", head + "XXXX"),
+                                        record("c.jpg", head + "YYYY")};
+    for (int i = 0; i < 6; ++i) records.push_back(record(QString("%1.jpg").arg(i), head + QByteArray::number(1000 + i)));
     faulty.on_copy = [&](const QString& name) {
         if (name != "a.jpg") return;
         const QString path = QDir(source_dir).filePath(name);
-        write_file(path, "YYYY");
+        write_file(path, head + "YYYY");
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
@@ -703,7 +706,7 @@ TEST_F(SortRunTest, OnlyNewKnowsItsOwnCopiesWithoutReadingThemUnlessTheSourceCha
     sort_worker(r, cancel, std::ref(log), env);
     ASSERT_TRUE(log.result);
     EXPECT_EQ(log.result->copied, 8);  // b is not in the archive: a's copy holds YYYY
-    EXPECT_EQ(read(target("2024/06/b.jpg")), "XXXX");
+    EXPECT_EQ(read(target("2024/06/b.jpg")), head + "XXXX");
     EXPECT_FALSE(QFileInfo::exists(target("2024/06/c.jpg")));  // identical to a's copy
     EXPECT_EQ(reads, (std::map<std::string, int>{{"old.jpg", 1}, {"a.jpg", 1}}));
 }
