@@ -12,6 +12,8 @@
 #include <system_error>
 
 #include "planning/sha256_reading.h"
+#include "platform/filesystem_path.h"
+#include "platform/system/native_file.h"
 
 namespace arkistomo {
 namespace {
@@ -74,12 +76,15 @@ bool files_equal(const QString& a, const QString& b) {
 }
 
 std::optional<std::uint64_t> file_head_key(const QString& path) {
-    const FilePtr file = open_for_block_reading(path);
-    if (!file) return std::nullopt;
-    unsigned char* const block = reading_block(0);
-    const std::size_t n = std::fread(block, 1, HEAD_KEY_BYTES, file.get());
-    if (n < static_cast<std::size_t>(HEAD_KEY_BYTES) && std::ferror(file.get())) return std::nullopt;
-    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(block), n));
+    // One read through the system layer: a stream would add a second
+    // descriptor and its own buffer to a read of one page.
+    std::error_code error;
+    sys::NativeFile file = sys::NativeFile::open(to_fs_path(path), sys::NativeFile::Mode::read, error);
+    if (error) return std::nullopt;
+    char* const block = reinterpret_cast<char*>(reading_block(0));
+    std::size_t got = 0;
+    if (file.read_at(0, block, HEAD_KEY_BYTES, got)) return std::nullopt;
+    return std::hash<std::string_view>{}(std::string_view(block, got));
 }
 
 }  // namespace arkistomo
