@@ -21,7 +21,7 @@ int resume_command(const CommandLine& command) {
         print_err(destination_busy_message(destination));
         return EXIT_REFUSED;
     }
-    const auto state = load_resume_state(destination);
+    auto state = load_resume_state(destination);
     if (!state) {
         // What a run killed at its very end left behind goes now, not at
         // some later run.
@@ -29,21 +29,21 @@ int resume_command(const CommandLine& command) {
         print_out(RESUME_NOTHING_FOUND);
         return EXIT_DONE;
     }
-    const ResumePlan plan = resume_plan(*state);
+    ResumePlan plan = resume_plan(std::move(*state));
     if (!plan.damage.isEmpty()) {
         print_err(damaged_state_message(destination, plan.damage));
         return EXIT_REFUSED;
     }
-    print_err(resume_offer_text(*state));
+    print_err(resume_offer_text(plan.state));
     if (plan.records.empty() && !plan.owes_reports) {
         print_out(RESUME_NOTHING_LEFT);
         return EXIT_DONE;
     }
     if (!ask_yes_no(resume_question(plan), command.assume_yes)) return EXIT_REFUSED;
-    SortRequest request = resume_request(plan, destination);
     CommandLine settings = command;
     settings.positional = {plan.stored_source, destination};
     settings.mode = plan.mode;
+    SortRequest request = resume_request(std::move(plan), destination);
     install_cancel_handler();
     return run_sort_and_report(std::move(request), settings_payload(settings), command.timing);
 }

@@ -37,9 +37,10 @@ std::int64_t remaining(const nlohmann::ordered_json& state) {
 
 }  // namespace
 
-ResumePlan resume_plan(const nlohmann::ordered_json& state) {
+ResumePlan resume_plan(nlohmann::ordered_json stored) {
     ResumePlan plan;
-    plan.state = state;
+    plan.state = std::move(stored);
+    const nlohmann::ordered_json& state = plan.state;
     plan.next_index = std::max<std::int64_t>(0, stored_next_index(state).value_or(0));
     plan.mode = json_member_text(state, "mode", MODE_COPY) == MODE_MOVE ? MODE_MOVE : MODE_COPY;
     plan.policies = stored_policies(state);
@@ -57,14 +58,14 @@ ResumePlan resume_plan(const nlohmann::ordered_json& state) {
     return plan;
 }
 
-SortRequest resume_request(const ResumePlan& plan, const QString& destination) {
+SortRequest resume_request(ResumePlan plan, const QString& destination) {
     SortRequest request;
     request.destination = destination;
     request.mode = plan.mode;
     request.policies = plan.policies;
-    request.records = plan.records;
-    request.record_indices = plan.record_indices;
-    request.resume_state = plan.state;
+    request.records = std::move(plan.records);
+    request.record_indices = std::move(plan.record_indices);
+    request.resume_state = std::move(plan.state);
     request.resume_offset = plan.next_index;
     request.run_source = plan.stored_source;
     return request;

@@ -25,11 +25,13 @@ struct ResumePlan {
     QString damage;
 };
 
-/// The plan for a resumable state (as given by load_resume_state).
-ResumePlan resume_plan(const nlohmann::ordered_json& state);
+/// The plan for a resumable state (as given by load_resume_state). Taken,
+/// not copied: the state of a large run holds every record.
+ResumePlan resume_plan(nlohmann::ordered_json state);
 
-/// The sort run that continues the plan in the destination.
-SortRequest resume_request(const ResumePlan& plan, const QString& destination);
+/// The sort run that continues the plan in the destination; takes the
+/// plan's records and state.
+SortRequest resume_request(ResumePlan plan, const QString& destination);
 
 /// The start-up status line that offers a stored run.
 QString resume_offer_text(const nlohmann::ordered_json& state);

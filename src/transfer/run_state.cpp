@@ -1,6 +1,7 @@
 #include "transfer/run_state.h"
 
 #include <algorithm>
+#include <iterator>
 #include <exception>
 
 #include "platform/durable_file.h"
@@ -183,6 +184,12 @@ std::optional<json> load_resume_state(const QString& destination) {
 }
 
 bool stored_run_fully_reported(const QString& destination, const JournalContents& journal) {
+    // The journal first: a run killed part-way has rows no report holds,
+    // and then the state (which lists every record) need not be read.
+    // A damaged line beyond the records counts here too, which only keeps
+    // the state.
+    for (const auto& [index, entry] : journal.entries)
+        if (!journal.reported.count(index)) return false;
     try {
         const std::optional<QByteArray> bytes = read_file_shared(run_state_path(destination));
         if (!bytes) return false;
@@ -191,9 +198,10 @@ bool stored_run_fully_reported(const QString& destination, const JournalContents
         const auto status = state.header.find("status");
         const std::optional<std::int64_t> stored = stored_next_index(state.header);
         if (status == state.header.end() || !resumable_status(*status) || !stored) return false;
-        JournalContents own = journal;
-        own.keep_indices_below(state.records);
-        return std::max(*stored, own.next_index().value_or(0)) >= state.records && own.unreported().empty();
+        // One past the highest record handled, as after keep_indices_below.
+        const auto beyond = journal.entries.lower_bound(state.records);
+        const std::int64_t handled = beyond == journal.entries.begin() ? 0 : std::prev(beyond)->first + 1;
+        return std::max(*stored, handled) >= state.records;
     } catch (const std::exception&) {
         return false;
     }

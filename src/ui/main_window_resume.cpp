@@ -35,7 +35,7 @@ void PhotoSorterApp::resume_interrupted_run() {
     // Checked before any question: a run still going in another program
     // leaves a run state that looks interrupted.
     if (refuse_destination_in_use(destination)) return;
-    const auto state = load_resume_state(destination);
+    auto state = load_resume_state(destination);
     if (!state) {
         // What a run killed at its very end left behind goes now, not at
         // some later run.
@@ -43,7 +43,7 @@ void PhotoSorterApp::resume_interrupted_run() {
         dialogs_->information(RESUME_NOTHING_FOUND);
         return;
     }
-    const ResumePlan plan = resume_plan(*state);
+    ResumePlan plan = resume_plan(std::move(*state));
     if (!plan.damage.isEmpty()) {
         dialogs_->error(damaged_state_message(destination, plan.damage));
         return;
@@ -60,7 +60,7 @@ void PhotoSorterApp::resume_interrupted_run() {
     cancel_event_->store(false);
     set_busy(true, QStringLiteral("resume"));
     set_status(QStringLiteral("Jatketaan keskeytynyttä ajoa turvallisesti…"));
-    start_sort_worker(resume_request(plan, destination));
+    start_sort_worker(resume_request(std::move(plan), destination));
 }
 
 }  // namespace arkistomo
