@@ -39,7 +39,7 @@ std::optional<MediaRecord> state_record(const nlohmann::ordered_json& state, std
     if (records == state.end() || !records->is_array() || index < 0 ||
         index >= static_cast<std::int64_t>(records->size()))
         return std::nullopt;
-    return record_from_data((*records)[static_cast<std::size_t>(index)]);
+    return record_from_data(unpacked_record((*records)[static_cast<std::size_t>(index)]));
 }
 
 /// The move of a copy that the killed run renamed into place but had not

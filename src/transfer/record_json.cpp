@@ -127,4 +127,13 @@ std::optional<MediaRecord> record_from_data(const json& value) {
     }
 }
 
+nlohmann::ordered_json packed_record(const nlohmann::ordered_json& record) {
+    return nlohmann::ordered_json::binary(nlohmann::ordered_json::to_msgpack(record));
+}
+
+nlohmann::ordered_json unpacked_record(const nlohmann::ordered_json& stored) {
+    if (!stored.is_binary()) return stored;
+    return nlohmann::ordered_json::from_msgpack(stored.get_binary(), /*strict=*/true, /*allow_exceptions=*/false);
+}
+
 }  // namespace arkistomo

@@ -20,4 +20,14 @@ nlohmann::ordered_json record_to_data(const MediaRecord& record);
 /// never throws.
 std::optional<MediaRecord> record_from_data(const nlohmann::ordered_json& value);
 
+/// A record object packed into a JSON binary value (MessagePack), as a run
+/// state read from its file holds each of its records: a state lists every
+/// record of its run, and as a tree of objects that of a 100 000-file run
+/// takes some hundreds of megabytes, packed a fifth of that.
+nlohmann::ordered_json packed_record(const nlohmann::ordered_json& record);
+
+/// The stored record as an object again; any other value (an object, or
+/// what a damaged state holds instead of a record) as it is.
+nlohmann::ordered_json unpacked_record(const nlohmann::ordered_json& stored);
+
 }  // namespace arkistomo

@@ -50,7 +50,7 @@ ResumePlan resume_plan(nlohmann::ordered_json stored) {
     if (records == state.end() || !records->is_array()) return plan;
     plan.owes_reports = plan.next_index >= static_cast<std::int64_t>(records->size());
     for (std::size_t i = static_cast<std::size_t>(plan.next_index); i < records->size(); ++i) {
-        if (auto record = record_from_data((*records)[i])) {
+        if (auto record = record_from_data(unpacked_record((*records)[i]))) {
             plan.records.push_back(std::move(*record));
             plan.record_indices.push_back(static_cast<std::int64_t>(i));
         }

@@ -28,10 +28,18 @@ bool resumable_status(const json& status) {
     return text == RUN_STATUS_RUNNING || text == RUN_STATUS_CANCELLED || text == RUN_STATUS_ERROR;
 }
 
-std::optional<json> read_json_file(const QString& path) {
+/// The state file, each object in its "records" packed as soon as it is
+/// parsed, so that the tree of every record never stands in memory.
+std::optional<json> read_state_file(const QString& path) {
     std::optional<QByteArray> bytes = read_file_shared(path);
     if (!bytes) return std::nullopt;
-    json value = json::parse(bytes->begin(), bytes->end(), nullptr, /*allow_exceptions=*/false);
+    bool in_records = false;  // the last key of the top object was "records"
+    const json::parser_callback_t pack = [&in_records](int depth, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::key && depth == 1) in_records = parsed == "records";
+        if (event == json::parse_event_t::object_end && depth == 2 && in_records) parsed = packed_record(parsed);
+        return true;
+    };
+    json value = json::parse(bytes->begin(), bytes->end(), pack, /*allow_exceptions=*/false);
     if (value.is_discarded()) return std::nullopt;
     return value;
 }
@@ -69,7 +77,7 @@ void RunStateDocument::write_records(JsonObjectStream& stream) const {
     stream.begin_array("records");
     const std::size_t count = records_ ? records_->size() : stored_records_->size();
     for (std::size_t i = 0; i < count; ++i)
-        stream.element(records_ ? record_to_data((*records_)[i]) : (*stored_records_)[i]);
+        stream.element(records_ ? record_to_data((*records_)[i]) : unpacked_record((*stored_records_)[i]));
     stream.end_array();
 }
 
@@ -168,7 +176,7 @@ std::optional<json> load_resume_state(const QString& destination) {
         // Only reads: the button refresh asks about every destination the
         // user types, and must not leave report folders behind.
         const QString folder = join_native(destination, REPORTS_FOLDER);
-        std::optional<json> state = read_json_file(join_native(folder, RUN_STATE_FILE_NAME));
+        std::optional<json> state = read_state_file(join_native(folder, RUN_STATE_FILE_NAME));
         if (!state || !state->is_object()) return std::nullopt;
         auto records = state->find("records");
         if (records == state->end() || !records->is_array()) return std::nullopt;

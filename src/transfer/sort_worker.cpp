@@ -275,7 +275,7 @@ private:
         const json& records = request_.resume_state->at("records");
         for (JournalEntry entry : entries) {
             std::optional<MediaRecord> record;
-            if (entry.index < static_cast<std::int64_t>(records.size())) record = record_from_data(records[entry.index]);
+            if (entry.index < static_cast<std::int64_t>(records.size())) record = record_from_data(unpacked_record(records[entry.index]));
             if (entry.outcome == JournalOutcome::moved && finish_interrupted_move(entry, *env_.files))
                 journal_->entry(entry, false);
             apply_outcome(entry, record.value_or(MediaRecord{}), outputs());

@@ -65,7 +65,7 @@ QString run_state_damage(const json& state) {
     const auto records = state.find("records");
     if (records == state.end() || !records->is_array()) return {};
     for (std::size_t i = 0; i < records->size(); ++i)
-        if (QString damage = record_damage((*records)[i], i); !damage.isEmpty()) return damage;
+        if (QString damage = record_damage(unpacked_record((*records)[i]), i); !damage.isEmpty()) return damage;
     return {};
 }
 

@@ -188,6 +188,35 @@ TEST(RunStateDocument, WritesExactlyWhatTheWholeStateWouldGive) {
     EXPECT_EQ(written(RunStateDocument(whole)), json_text(whole));
 }
 
+// A state read from its file holds each record packed (a large run's
+// state would take hundreds of megabytes as a tree): every record reads
+// back as it was written, and the state rewritten from it is the same file.
+TEST(LoadResumeState, KeepsRecordsPackedAndGivesThemBackUnchanged) {
+    TempFolder dir;
+    MediaRecord a;
+    a.source = QString::fromUtf8("/lähde/a \"1\".jpg");
+    a.relative_target = QStringLiteral("2024/06");
+    a.size_bytes = 5'000'000'000;
+    a.width = 4000;
+    a.issues = QStringList{QStringLiteral("yksi"), QStringLiteral("kaksi")};
+    a.excluded_from_run = true;
+    MediaRecord b;
+    b.source = QStringLiteral("/lähde/b.mp4");
+    const json header = {{"version", "2.0.1"}, {"status", "running"}, {"records", nullptr}, {"next_index", 0}};
+    const std::vector<MediaRecord> both = {a, b};
+    const RunStateDocument document(header, both);
+    document.write(run_state_path(dir.path()));
+    std::optional<json> loaded = load_resume_state(dir.path());
+    ASSERT_TRUE(loaded);
+    const json& records = loaded->at("records");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(records[0].is_binary());
+    EXPECT_EQ(unpacked_record(records[0]), record_to_data(a));
+    EXPECT_EQ(unpacked_record(records[0]).begin().key(), "source");  // order kept
+    EXPECT_EQ(record_from_data(unpacked_record(records[1]))->source, b.source);
+    EXPECT_EQ(written(RunStateDocument(*loaded)), written(document));
+}
+
 TEST(RunStateDocument, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     TempFolder dir;
     const QString path = dir.file(QStringLiteral("kesken_oleva_ajo.json"));
