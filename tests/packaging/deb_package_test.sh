@@ -19,6 +19,8 @@ grep -q "^Package: arkistomo$" <<<"$FIELDS" || fail "paketin nimi"
 grep -q "^Depends: .*libqt6widgets6" <<<"$FIELDS" || fail "Qt-riippuvuus puuttuu"
 grep -q "^Depends: .*libexiv2" <<<"$FIELDS" || fail "Exiv2-riippuvuus puuttuu"
 grep -q "^Depends: .*libheif1" <<<"$FIELDS" || fail "libheif-riippuvuus puuttuu"
+# Found from the video reader module, which no program links.
+grep -q "^Depends: .*libavformat" <<<"$FIELDS" || fail "libavformat-riippuvuus puuttuu"
 grep -q "^Depends: .*qt6-qpa-plugins" <<<"$FIELDS" || fail "Qt:n alustaliitännäiset puuttuvat"
 ! grep -q "ffmpeg" <<<"$FIELDS" || fail "paketti suosittelee yhä ffmpegiä, jota ohjelma ei tarvitse"
 [ "$(dpkg-deb -f "$DEB" Description | wc -l)" -ge 3 ] || fail "pitkä kuvaus puuttuu"
@@ -27,6 +29,7 @@ ROOT="$WORK/root"
 dpkg -x "$DEB" "$ROOT"
 DOC=usr/share/doc/arkistomo
 for path in usr/bin/arkistomo usr/bin/arkistomo-cli usr/lib/arkistomo/OHJE_Arkistomo.txt \
+            usr/lib/arkistomo/arkistomo_video.so \
             usr/share/applications/arkistomo.desktop usr/share/icons/hicolor/scalable/apps/arkistomo.svg \
             $DOC/copyright $DOC/THIRD_PARTY_NOTICES.txt $DOC/changelog.gz \
             usr/share/man/man1/arkistomo.1.gz usr/share/man/man1/arkistomo-cli.1.gz; do
