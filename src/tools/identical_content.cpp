@@ -25,9 +25,10 @@ namespace {
 // took a sixth less processor time than blocks of 1 MiB.
 constexpr std::size_t BLOCK = 256 * 1024;
 
-// A photo's metadata and thumbnail or a video's header lie within it, and
-// reading it costs one request to the disk, like reading a few bytes.
-constexpr std::size_t START_BLOCK = 64 * 1024;
+// A photo's metadata (or, without any, its first compressed rows) and a
+// video's header or first frame lie within it. On a library of 2 000 files
+// 64 KiB took a quarter of the whole search in copying and hashing alone.
+constexpr std::size_t START_BLOCK = 4 * 1024;
 
 // The failure errno describes, as sha256_file reports it.
 std::system_error last_error() {

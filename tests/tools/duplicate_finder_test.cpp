@@ -179,9 +179,9 @@ TEST(DuplicateFinder, FilesOfOneSizeAreComparedWholeWhereTheirStartsAgree) {
         changed_at(LONG, 2),           // 7
         changed_at(LONG, 3),           // 8
         changed_at(LONG, 4),           // 9
-        changed_at(LONG, 65536),       // 10: the first byte after the first block
+        changed_at(LONG, 4096),       // 10: the first byte after the first block
         LONG,                          // 11
-        changed_at(LONG, 65536),       // 12: twin of 10
+        changed_at(LONG, 4096),       // 12: twin of 10
     };
     std::vector<MediaRecord> records;
     QStringList paths;
@@ -201,7 +201,7 @@ TEST(DuplicateFinder, FilesOfOneSizeAreComparedWholeWhereTheirStartsAgree) {
     const std::vector<std::pair<QStringList, QByteArray>> expected = {
         {{native(paths[0]), native(paths[11])}, LONG},
         {{native(paths[2]), native(paths[3])}, changed_at(LONG, 300000)},
-        {{native(paths[10]), native(paths[12])}, changed_at(LONG, 65536)},
+        {{native(paths[10]), native(paths[12])}, changed_at(LONG, 4096)},
     };
     ASSERT_EQ(r.groups.size(), expected.size());
     for (std::size_t g = 0; g < expected.size(); ++g) {

@@ -92,8 +92,8 @@ TEST(IdenticalContent, TheStartSetsApartOnlyFilesThatDifferInTheirFirstBlock) {
     const std::vector<Case> cases = {
         {"copies", LONG, LONG, true},
         {"parting in the first byte", LONG, changed_at(LONG, 0), false},
-        {"parting at the end of the first block", LONG, changed_at(LONG, 65535), false},
-        {"parting after the first block", LONG, changed_at(LONG, 65536), true},
+        {"parting at the end of the first block", LONG, changed_at(LONG, 4095), false},
+        {"parting after the first block", LONG, changed_at(LONG, 4096), true},
         {"parting in the last byte", LONG, changed_at(LONG, LONG.size() - 1), true},
         {"small files, other bytes", "0123456789", "abcdefghij", false},
         {"empty files", "", "", true},
