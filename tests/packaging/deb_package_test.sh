@@ -71,4 +71,17 @@ fi
 VERSION=$("$ROOT/usr/bin/arkistomo-cli" --version)
 echo "$VERSION"
 [ "$VERSION" = "arkistomo-cli $(dpkg-deb -f "$DEB" Version)" ] || fail "versio: $VERSION"
+# The installed program finds its video reader module in its own folder
+# (through the link in usr/bin) and dates a video from its tags.
+if command -v ffmpeg >/dev/null; then
+  mkdir -p "$WORK/videot"
+  ffmpeg -v error -f lavfi -i color=c=black:s=64x64:d=0.2 -metadata creation_time=2024-06-23T11:28:55Z \
+    -c:v mpeg4 "$WORK/videot/VID_0001.mp4" || fail "ffmpeg"
+  XDG_CONFIG_HOME="$WORK/asetukset" "$ROOT/usr/bin/arkistomo-cli" preview "$WORK/videot" "$WORK/kohde" \
+    --json "$WORK/esikatselu.json" </dev/null >/dev/null || fail "esikatselu"
+  grep -q '"capture_date": "2024-06-2' "$WORK/esikatselu.json" ||
+    fail "asennettu ohjelma ei lukenut videon päivämäärää: $(cat "$WORK/esikatselu.json")"
+else
+  fail "ffmpeg puuttuu: aja scripts/install-deps.sh"
+fi
 echo "deb-paketti kunnossa: $(basename "$DEB")"
