@@ -1,8 +1,8 @@
-# The Windows install folder: the two programs, every DLL they and Qt's
-# plugins need, the plugins in their type folders beside the programs
-# (platforms, styles, imageformats, tls, ...), qt.conf, the user guide and
-# the licence texts, all in one folder that the NSIS installer copies as it
-# stands.
+# The Windows install folder: the two programs and their video reader
+# module, every DLL they and Qt's plugins need, the plugins in their type
+# folders beside the programs (platforms, styles, imageformats, tls, ...),
+# qt.conf, the user guide and the licence texts, all in one folder that the
+# NSIS installer copies as it stands.
 
 # Where the DLLs of the libraries are found: vcpkg's bin folder (its debug
 # one for a Debug build), or the folder of Qt's own DLLs without vcpkg.
@@ -28,6 +28,9 @@ else()
 endif()
 
 install(TARGETS arkistomo arkistomo-cli RUNTIME DESTINATION .)
+# A module is a library to CMake, also where it is a DLL; the DLLs it needs
+# (libavformat's) are gathered with the others by windows-deploy.cmake.
+install(TARGETS arkistomo_video LIBRARY DESTINATION .)
 install(FILES ${ARKISTOMO_DOCUMENTS} ${ARKISTOMO_LICENCE_TEXTS} DESTINATION .)
 
 # The Visual C++ runtime DLLs beside the programs, so that no

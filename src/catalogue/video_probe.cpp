@@ -1,177 +1,76 @@
 #include "catalogue/video_probe.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstdio>
-#include <memory>
-#include <mutex>
+#include <QLibrary>
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-#include <libavutil/error.h>
-#include <libavutil/log.h>
-#include <libavutil/mem.h>
-#include <libavutil/version.h>
-}
+#include "catalogue/video_probe_module.h"
 
 namespace arkistomo {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-// The buffer libavformat reads the file through.
-constexpr int IO_BUFFER_BYTES = 64 * 1024;
-
-void set_up_libav() {
-    static std::once_flag once;
-    // Damaged videos are routine; libavformat would describe each on stderr,
-    // which ffprobe's "-v error" did too and which nobody read.
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+// The module beside the program, loaded by the first call from any thread.
+// Without an application object there is no program folder to look in.
+const VideoModule& video_module() {
+    static const VideoModule module =
+        QCoreApplication::instance()
+            ? load_video_module(QCoreApplication::applicationDirPath())
+            : VideoModule{nullptr, nullptr, QStringLiteral("ohjelman kansio ei ole tiedossa")};
+    return module;
 }
 
-// --- Reading through a QIODevice ----------------------------------------------------
-
-struct Input {
-    QIODevice* device;
-    ProbeLimits limits;
-};
-
-int read_input(void* opaque, uint8_t* buffer, int size) {
-    auto* input = static_cast<Input*>(opaque);
-    if (input->limits.reached()) return AVERROR_EXIT;
-    const qint64 got = input->device->read(reinterpret_cast<char*>(buffer), size);
-    if (got < 0) return AVERROR(EIO);
-    return got == 0 ? AVERROR_EOF : static_cast<int>(got);
-}
-
-int64_t seek_input(void* opaque, int64_t offset, int whence) {
-    QIODevice& device = *static_cast<Input*>(opaque)->device;
-    switch (whence & ~AVSEEK_FORCE) {
-        case AVSEEK_SIZE:
-            return device.size();
-        case SEEK_SET:
-            break;
-        case SEEK_CUR:
-            offset += device.pos();
-            break;
-        case SEEK_END:
-            offset += device.size();
-            break;
-        default:
-            return AVERROR(EINVAL);
-    }
-    if (offset < 0 || !device.seek(offset)) return AVERROR(EIO);
-    return offset;
-}
-
-int interrupted(void* opaque) { return static_cast<const ProbeLimits*>(opaque)->reached() ? 1 : 0; }
-
-// A container that names other files or addresses (a playlist saved as
-// .mp4, say) is read no further than itself: nothing else is ever opened.
-int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
-    return AVERROR(EPERM);
-}
-
-struct IoContextFree {
-    void operator()(AVIOContext* io) const {
-        // libavformat may have replaced the buffer while probing; free the
-        // one it holds now.
-        av_freep(&io->buffer);
-        avio_context_free(&io);
-    }
-};
-
-struct FormatContextClose {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-
-std::unique_ptr<AVIOContext, IoContextFree> io_context(Input& input) {
-    auto* buffer = static_cast<unsigned char*>(av_malloc(IO_BUFFER_BYTES));
-    if (!buffer) return nullptr;
-    AVIOContext* io =
-        avio_alloc_context(buffer, IO_BUFFER_BYTES, 0, &input, read_input, nullptr, seek_input);
-    if (!io) av_free(buffer);
-    return std::unique_ptr<AVIOContext, IoContextFree>(io);
-}
-
-// Opens the container and reads its header, where the tags are. Nothing
-// when it cannot (libavformat frees the context itself then).
-std::unique_ptr<AVFormatContext, FormatContextClose> open_container(AVIOContext* io, Input& input,
-                                                                    const QString& name) {
-    AVFormatContext* context = avformat_alloc_context();
-    if (!context) return nullptr;
-    context->pb = io;
-    context->flags |= AVFMT_FLAG_CUSTOM_IO;
-    context->interrupt_callback = {interrupted, &input.limits};
-    context->io_open = refuse_nested_open;
-    if (avformat_open_input(&context, name.toUtf8().constData(), nullptr, nullptr) < 0)
-        return nullptr;
-    return std::unique_ptr<AVFormatContext, FormatContextClose>(context);
-}
-
-// --- Tag maps as ffprobe prints them -------------------------------------------------
-
-// ffprobe's -show_entries matches the names it was given without regard to
-// ASCII letter case; so does this.
-bool asked_for(const char* key) {
-    for (const char* name : VIDEO_TAG_NAMES)
-        if (QByteArray(key).compare(name, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
-// Invalid UTF-8 becomes U+FFFD, as it did when ffprobe's output was read.
-std::string utf8(const char* text) { return QString::fromUtf8(text).toStdString(); }
-
-Json tags_of(const AVDictionary* dictionary) {
-    Json tags = Json::object();
-    const AVDictionaryEntry* entry = nullptr;
-    while ((entry = av_dict_get(dictionary, "", entry, AV_DICT_IGNORE_SUFFIX)))
-        if (asked_for(entry->key)) tags[utf8(entry->key)] = utf8(entry->value);
-    return tags;
-}
-
-// {"format": {"tags": …}, "streams": [{"tags": …}, …]}
-Json tag_document(const AVFormatContext& context) {
-    Json document = Json::object();
-    document["format"] = Json{{"tags", tags_of(context.metadata)}};
-    Json streams = Json::array();
-    for (unsigned i = 0; i < context.nb_streams; ++i)
-        streams.push_back(Json{{"tags", tags_of(context.streams[i]->metadata)}});
-    document["streams"] = std::move(streams);
-    return document;
+// The loader's own words name the module by its full path; the error
+// report promises no folder paths, and the file name is what tells.
+QString without_folder(QString text, const QString& folder) {
+    for (const QString& form : {folder, QDir::toNativeSeparators(folder)})
+        text.replace(form + QLatin1Char('/'), QString()).replace(form + QLatin1Char('\\'), QString());
+    return text;
 }
 
 }  // namespace
 
-ProbeLimits ProbeLimits::from_now(std::chrono::milliseconds timeout,
-                                  const std::atomic<bool>* cancel) {
-    return {std::chrono::steady_clock::now() + timeout, cancel};
+QString video_module_file_name() { return QStringLiteral(ARKISTOMO_VIDEO_MODULE_FILE); }
+
+VideoModule load_video_module(const QString& folder) {
+    const QString path = QDir(folder).filePath(video_module_file_name());
+    if (!QFileInfo::exists(path))
+        return {nullptr, nullptr, QStringLiteral("%1 puuttuu ohjelman kansiosta").arg(video_module_file_name())};
+    // Never unloaded: the functions are called until the process ends.
+    auto* library = new QLibrary(path);
+    if (!library->load())
+        return {nullptr, nullptr, without_folder(library->errorString(), folder)};
+    VideoModule module{
+        reinterpret_cast<VideoModuleVersion>(library->resolve(VIDEO_MODULE_VERSION_SYMBOL)),
+        reinterpret_cast<VideoModuleReadTags>(library->resolve(VIDEO_MODULE_READ_TAGS_SYMBOL)),
+        QString()};
+    if (!module.version || !module.read_tags)
+        return {nullptr, nullptr,
+                QStringLiteral("%1 ei ole tämän ohjelmaversion videoiden lukija")
+                    .arg(video_module_file_name())};
+    return module;
 }
 
-bool ProbeLimits::reached() const {
-    return (cancel && cancel->load()) || std::chrono::steady_clock::now() >= deadline;
+QString video_module_version_text(const VideoModule& module) {
+    if (!module.version)
+        return QStringLiteral("ei käytössä: videoiden lukijaa ei voitu ladata (%1), joten videoiden "
+                              "päivämääriä ja laitteita ei lueta")
+            .arg(module.problem);
+    const unsigned version = module.version();
+    // libavformat's AV_VERSION_MAJOR, _MINOR and _MICRO.
+    return QStringLiteral("%1.%2.%3").arg(version >> 16).arg((version >> 8) & 0xFF).arg(version & 0xFF);
 }
 
-QString video_reader_version() {
-    const unsigned version = avformat_version();
-    return QStringLiteral("%1.%2.%3")
-        .arg(AV_VERSION_MAJOR(version))
-        .arg(AV_VERSION_MINOR(version))
-        .arg(AV_VERSION_MICRO(version));
-}
+QString video_reader_version() { return video_module_version_text(video_module()); }
 
 VideoMetadata read_video_metadata(QIODevice& device, const QString& name,
                                   const ProbeLimits& limits) {
+    const VideoModule& module = video_module();
+    nlohmann::ordered_json document;
+    if (!module.read_tags || !module.read_tags(&device, &name, &limits, &document)) return {};
     try {
-        set_up_libav();
-        Input input{&device, limits};
-        const auto io = io_context(input);
-        if (!io) return {};
-        const auto context = open_container(io.get(), input, name);
-        if (!context) return {};
-        return video_metadata_from_document(tag_document(*context));
+        return video_metadata_from_document(document);
     } catch (...) {
         return {};
     }

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QPair>
+#include <mutex>
 
 #include "catalogue/formatting.h"
 #include "common/error_text.h"
@@ -47,13 +49,19 @@ std::vector<QStringList> size_groups_to_read(const std::vector<MediaRecord>& rec
     return by_size;
 }
 
-// The candidates in their order, cut into runs of files read side by side:
-// consecutive files of one size group.
-std::vector<QStringList> reading_units(const std::vector<MediaRecord>& records) {
-    std::vector<QStringList> units;
-    for (const QStringList& group : size_groups_to_read(records))
-        for (qsizetype at = 0; at < group.size(); at += FILES_READ_TOGETHER)
-            units.push_back(group.mid(at, FILES_READ_TOGETHER));
+// Consecutive files of one size group, read side by side.
+struct ReadingUnit {
+    std::size_t group = 0;
+    qsizetype first = 0;  ///< the first file's place in its size group
+    QStringList paths;
+};
+
+// The candidates in their order, cut into runs of files read side by side.
+std::vector<ReadingUnit> reading_units(const std::vector<QStringList>& groups) {
+    std::vector<ReadingUnit> units;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (qsizetype at = 0; at < groups[g].size(); at += FILES_READ_TOGETHER)
+            units.push_back({g, at, groups[g].mid(at, FILES_READ_TOGETHER)});
     return units;
 }
 
@@ -91,15 +99,59 @@ struct Failure {
     QString reason;
 };
 
-// The files' sizes and digests, unit after unit and in candidate order, as
-// the two reading threads finish them.
+// The starts of one size group's files, read once by the first of the
+// group's reading units to run; its other units wait for them. A file whose
+// size and start no other file of the group shares can have no twin and is
+// read no further.
+class GroupStarts {
+public:
+    explicit GroupStarts(QStringList paths) : paths_(std::move(paths)) {}
+
+    void read_once(const std::atomic<bool>& cancel) {
+        std::call_once(once_, [&] { read(cancel); });
+    }
+
+    const ContentStart& start(qsizetype i) const { return starts_[static_cast<std::size_t>(i)]; }
+    bool may_have_twin(qsizetype i) const { return shared_[static_cast<std::size_t>(i)]; }
+
+private:
+    using Key = QPair<std::int64_t, std::uint64_t>;
+
+    // A cancelled search takes none of the group's outcomes, so the files
+    // not reached are left as they are.
+    void read(const std::atomic<bool>& cancel) {
+        starts_.resize(static_cast<std::size_t>(paths_.size()));
+        shared_.assign(starts_.size(), false);
+        QHash<Key, int> files_with;
+        for (std::size_t i = 0; i < starts_.size() && !cancel.load(); ++i) {
+            starts_[i] = read_content_start(paths_[static_cast<qsizetype>(i)]);
+            if (starts_[i].error.isEmpty()) ++files_with[key_of(starts_[i])];
+        }
+        for (std::size_t i = 0; i < starts_.size(); ++i)
+            shared_[i] = starts_[i].error.isEmpty() && files_with.value(key_of(starts_[i])) >= 2;
+    }
+
+    static Key key_of(const ContentStart& start) { return {start.size, start.key}; }
+
+    const QStringList paths_;
+    std::once_flag once_;
+    std::vector<ContentStart> starts_;
+    std::vector<bool> shared_;
+};
+
+// The candidates' outcomes, unit after unit and in candidate order, as the
+// two reading threads finish them: a digest, an error, or neither when the
+// file's start set it apart from every other file of its size.
 class CandidateDigests {
 public:
-    CandidateDigests(const std::vector<QStringList>& units, const std::atomic<bool>& cancel)
+    CandidateDigests(const std::vector<QStringList>& groups, const std::vector<ReadingUnit>& units,
+                     const std::atomic<bool>& cancel)
         : units_(units),
+          cancel_(cancel),
+          starts_(starts_of(groups)),
           read_(
-              units.size(), [this](std::size_t u) { return digest_together(units_[u]); },
-              HASH_THREADS, HASH_LOOKAHEAD, &cancel) {}
+              units.size(), [this](std::size_t u) { return read_unit(units_[u]); }, HASH_THREADS,
+              HASH_LOOKAHEAD, &cancel) {}
 
     /// The next candidate's path and outcome; nothing once cancelled.
     std::optional<std::pair<QString, ContentDigest>> next() {
@@ -111,12 +163,46 @@ public:
             ++units_taken_;
         }
         const auto i = taken_++;
-        return std::make_pair(units_[units_taken_ - 1][static_cast<qsizetype>(i)],
+        return std::make_pair(units_[units_taken_ - 1].paths[static_cast<qsizetype>(i)],
                               std::move(unit_[i]));
     }
 
 private:
-    const std::vector<QStringList>& units_;
+    static std::vector<std::unique_ptr<GroupStarts>> starts_of(const std::vector<QStringList>& groups) {
+        std::vector<std::unique_ptr<GroupStarts>> starts;
+        for (const QStringList& group : groups) starts.push_back(std::make_unique<GroupStarts>(group));
+        return starts;
+    }
+
+    // Only the unit's files that share their start with another file of
+    // their size are read whole.
+    std::vector<ContentDigest> read_unit(const ReadingUnit& unit) {
+        GroupStarts& starts = *starts_[unit.group];
+        starts.read_once(cancel_);
+        std::vector<ContentDigest> outcomes(static_cast<std::size_t>(unit.paths.size()));
+        QStringList to_digest;
+        std::vector<std::size_t> digested;
+        for (qsizetype i = 0; i < unit.paths.size(); ++i) {
+            const ContentStart& start = starts.start(unit.first + i);
+            const auto at = static_cast<std::size_t>(i);
+            if (!start.error.isEmpty()) {
+                outcomes[at].error = start.error;
+            } else if (starts.may_have_twin(unit.first + i)) {
+                to_digest << unit.paths[i];
+                digested.push_back(at);
+            } else {
+                outcomes[at].size = start.size;
+            }
+        }
+        std::vector<ContentDigest> digests = digest_together(to_digest);
+        for (std::size_t k = 0; k < digested.size(); ++k) outcomes[digested[k]] = std::move(digests[k]);
+        return outcomes;
+    }
+
+    const std::vector<ReadingUnit>& units_;
+    const std::atomic<bool>& cancel_;
+    // Made before the reading threads start, which use them at once.
+    std::vector<std::unique_ptr<GroupStarts>> starts_;
     OrderedParallelMap<std::vector<ContentDigest>> read_;
     std::vector<ContentDigest> unit_;
     std::size_t taken_ = 0;
@@ -126,15 +212,16 @@ private:
 void search(const std::vector<MediaRecord>& records, const QString& destination,
             const std::atomic<bool>& cancel, const DuplicateEventSink& post) {
     auto result = std::make_shared<DuplicateResult>();
-    const std::vector<QStringList> units = reading_units(records);
+    const std::vector<QStringList> groups = size_groups_to_read(records);
+    const std::vector<ReadingUnit> units = reading_units(groups);
     int total = 0;
-    for (const QStringList& unit : units) total += static_cast<int>(unit.size());
+    for (const QStringList& group : groups) total += static_cast<int>(group.size());
 
     std::vector<DuplicateGroup> keyed;
     QHash<QString, std::size_t> index_of_key;
     std::vector<Failure> failures;
     {
-        CandidateDigests digests(units, cancel);
+        CandidateDigests digests(groups, units, cancel);
         for (int i = 0; i < total; ++i) {
             std::optional<std::pair<QString, ContentDigest>> file;
             if (!cancel.load()) file = digests.next();
@@ -143,7 +230,11 @@ void search(const std::vector<MediaRecord>& records, const QString& destination,
                 break;
             }
             const auto& [path, read] = *file;
-            if (read.error.isEmpty()) {
+            if (!read.error.isEmpty()) {
+                result->failures << QFileInfo(path).fileName() + QStringLiteral(": ") + read.error;
+                result->failures_with_paths << path + QStringLiteral(": ") + read.error;
+                failures.push_back({path, read.error});
+            } else if (!read.digest.isEmpty()) {  // not set apart by its start
                 const QString key = QString::number(read.size) + QStringLiteral(":") + read.digest;
                 auto it = index_of_key.find(key);
                 if (it == index_of_key.end()) {
@@ -151,10 +242,6 @@ void search(const std::vector<MediaRecord>& records, const QString& destination,
                     keyed.push_back({read.digest, read.size, {}});
                 }
                 keyed[*it].paths << path;
-            } else {
-                result->failures << QFileInfo(path).fileName() + QStringLiteral(": ") + read.error;
-                result->failures_with_paths << path + QStringLiteral(": ") + read.error;
-                failures.push_back({path, read.error});
             }
             ++result->scanned;
             const int number = i + 1;

@@ -1,8 +1,10 @@
 #pragma once
 // The exact duplicate search: byte-identical files among the media files of
 // a preview. Files are grouped by size first, and only files that share a
-// size with another are read and hashed with SHA-256. Changes no file; with
-// a destination it leaves a CSV report in the report folder.
+// size with another are read: their first block, and only those that share
+// that too with another file of their size are read whole and hashed with
+// SHA-256. Changes no file; with a destination it leaves a CSV report in the
+// report folder.
 //
 // Runs on a background thread and touches only its copy of the records,
 // the cancel flag and the event sink.

@@ -1,6 +1,7 @@
 #include "tools/identical_content.h"
 
 #include <QByteArray>
+#include <QHashFunctions>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -24,15 +25,28 @@ namespace {
 // took a sixth less processor time than blocks of 1 MiB.
 constexpr std::size_t BLOCK = 256 * 1024;
 
+// A photo's metadata (or, without any, its first compressed rows) and a
+// video's header or first frame lie within it. On a library of 2 000 files
+// 64 KiB took a quarter of the whole search in copying and hashing alone.
+constexpr std::size_t START_BLOCK = 4 * 1024;
+
 // The failure errno describes, as sha256_file reports it.
 std::system_error last_error() {
     return std::system_error(errno ? errno : EIO, std::generic_category());
 }
 
-FilePtr open_for_reading(const QString& path) {
+struct OpenedFile {
+    std::int64_t size = 0;
+    FilePtr file;
+};
+
+// The size is asked first, so that a file that has gone is reported by the
+// file system's own words for the path rather than by a failed open.
+OpenedFile open_for_reading(const QString& path) {
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(to_fs_path(path)));
     FilePtr file = open_for_block_reading(path);
     if (!file) throw last_error();
-    return file;
+    return {size, std::move(file)};
 }
 
 // The digest so far of a run whose files part here: each part goes on from
@@ -86,9 +100,9 @@ public:
 private:
     bool open(const QString& path, std::size_t i) {
         try {
-            outcomes_[i].size =
-                static_cast<std::int64_t>(std::filesystem::file_size(to_fs_path(path)));
-            readers_[i].file = open_for_reading(path);
+            OpenedFile opened = open_for_reading(path);
+            outcomes_[i].size = opened.size;
+            readers_[i].file = std::move(opened.file);
             readers_[i].block.reset(new unsigned char[BLOCK]);
             return true;
         } catch (const std::exception& error) {
@@ -156,6 +170,19 @@ private:
 };
 
 }  // namespace
+
+ContentStart read_content_start(const QString& path) {
+    try {
+        const OpenedFile opened = open_for_reading(path);
+        const std::unique_ptr<unsigned char[]> block(new unsigned char[START_BLOCK]);
+        errno = 0;
+        const std::size_t filled = std::fread(block.get(), 1, START_BLOCK, opened.file.get());
+        if (filled < START_BLOCK && std::ferror(opened.file.get())) throw last_error();
+        return {opened.size, static_cast<std::uint64_t>(qHashBits(block.get(), filled)), QString()};
+    } catch (const std::exception& error) {
+        return {0, 0, error_text(error)};
+    }
+}
 
 std::vector<ContentDigest> digest_together(const QStringList& paths) {
     return TogetherReading(paths).read();

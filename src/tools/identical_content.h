@@ -1,5 +1,11 @@
 #pragma once
-// The SHA-256 digests of a few files of one size, read side by side.
+// Telling files of one size apart by their content: first by a cheap key
+// of their first block, then by SHA-256 digests of a few of them read side
+// by side.
+//
+// Files of one size that are not copies of each other nearly always differ
+// within their first block already (a photo's metadata and thumbnail, a
+// video's header), so most of them never need to be read whole.
 //
 // Files that share a size are mostly copies of each other. Reading them
 // together, block by block, shows which ones still hold the same bytes, and
@@ -16,6 +22,18 @@
 #include <vector>
 
 namespace arkistomo {
+
+/// What the first block of a file gave.
+struct ContentStart {
+    std::int64_t size = 0;  ///< current size, read before the content
+    std::uint64_t key = 0;  ///< a hash of the first block: equal for equal content
+    QString error;          ///< the operating system's text, as digest_together gives it
+};
+
+/// The current size and a key of the first block of the file. Files with
+/// another size or key cannot hold the same bytes; an equal key proves
+/// nothing and leaves the answer to a full comparison.
+ContentStart read_content_start(const QString& path);
 
 /// What reading one file gave.
 struct ContentDigest {

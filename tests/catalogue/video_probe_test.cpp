@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "catalogue/video_probe_module.h"
 #include "support/fixtures.h"
+#include "transfer/error_report.h"
 
 namespace arkistomo {
 namespace {
@@ -250,6 +255,44 @@ TEST(VideoProbe, GivesUpAtTheDeadlineOrTheCancelFlag) {
     canceller.join();
     EXPECT_EQ(date_of(m), "");
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+}
+
+TEST(VideoProbe, TheReaderModuleBesideTheProgramLoads) {
+    const VideoModule module = load_video_module(QCoreApplication::applicationDirPath());
+    EXPECT_TRUE(module.problem.isEmpty()) << module.problem.toStdString();
+    EXPECT_TRUE(module.read_tags);
+    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+\\.\\d+$").match(video_reader_version()).hasMatch())
+        << video_reader_version().toStdString();
+}
+
+// Where the module is missing or is no library, every video would be read
+// as having no tags: the version line of the error report says why instead
+// of a version, naming the module but no folder.
+TEST(VideoProbe, AReaderModuleThatCannotBeLoadedIsNamedInTheErrorReport) {
+    struct Case {
+        const char* name;
+        QByteArray module_bytes;  ///< empty: no module at all
+    };
+    for (const Case& c : {Case{"missing", {}}, Case{"not a library", "ei kirjasto"}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        if (!c.module_bytes.isEmpty()) test::write_file(tmp.file(video_module_file_name()), c.module_bytes);
+        const VideoModule module = load_video_module(tmp.path());
+        EXPECT_FALSE(module.read_tags);
+        EXPECT_FALSE(module.version);
+        EXPECT_TRUE(module.problem.contains(video_module_file_name())) << module.problem.toStdString();
+        EXPECT_FALSE(module.problem.contains(tmp.path())) << module.problem.toStdString();
+        EXPECT_FALSE(module.problem.contains(QDir::toNativeSeparators(tmp.path())));
+
+        ErrorReportFacts facts;
+        facts.video_reader_version = video_module_version_text(module);
+        const QStringList lines = error_report_text(facts).split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 6);
+        EXPECT_EQ(lines[5], QStringLiteral("Videoiden lukija: ohjelmaan sisältyvä libavformat ei käytössä: "
+                                           "videoiden lukijaa ei voitu ladata (") +
+                                module.problem +
+                                QStringLiteral("), joten videoiden päivämääriä ja laitteita ei lueta"));
+    }
 }
 
 }  // namespace

@@ -96,6 +96,19 @@ TEST(Cli, PreviewPrintsTheSummaryAndWritesTheRecords) {
 
 // Videos are dated by the program itself: with nothing at all on the
 // search path, the tags of MP4, MOV and MKV files give their dates.
+#ifdef Q_OS_LINUX
+// libavformat and the libraries it pulls in are loaded with the first video,
+// not at every start: the dynamic loader lists what it loads.
+TEST(Cli, StartsWithoutTheVideoLibraries) {
+    const test::EnvironmentScope loader_log("LD_DEBUG", "files");
+    const Outcome o = run_cli({"--version"});
+    EXPECT_EQ(o.out.trimmed(), "arkistomo-cli 2.0.1");
+    ASSERT_TRUE(o.err.contains("file=")) << "the loader lists nothing here";
+    EXPECT_FALSE(o.err.contains("libavformat")) << o.err.toStdString();
+    EXPECT_FALSE(o.err.contains("libavcodec")) << o.err.toStdString();
+}
+#endif
+
 TEST(Cli, PreviewDatesVideosWithAnEmptySearchPath) {
     if (!test::have_program("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
     test::TempFolder tmp;

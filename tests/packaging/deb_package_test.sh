@@ -19,6 +19,8 @@ grep -q "^Package: arkistomo$" <<<"$FIELDS" || fail "paketin nimi"
 grep -q "^Depends: .*libqt6widgets6" <<<"$FIELDS" || fail "Qt-riippuvuus puuttuu"
 grep -q "^Depends: .*libexiv2" <<<"$FIELDS" || fail "Exiv2-riippuvuus puuttuu"
 grep -q "^Depends: .*libheif1" <<<"$FIELDS" || fail "libheif-riippuvuus puuttuu"
+# Found from the video reader module, which no program links.
+grep -q "^Depends: .*libavformat" <<<"$FIELDS" || fail "libavformat-riippuvuus puuttuu"
 grep -q "^Depends: .*qt6-qpa-plugins" <<<"$FIELDS" || fail "Qt:n alustaliitännäiset puuttuvat"
 ! grep -q "ffmpeg" <<<"$FIELDS" || fail "paketti suosittelee yhä ffmpegiä, jota ohjelma ei tarvitse"
 [ "$(dpkg-deb -f "$DEB" Description | wc -l)" -ge 3 ] || fail "pitkä kuvaus puuttuu"
@@ -27,6 +29,7 @@ ROOT="$WORK/root"
 dpkg -x "$DEB" "$ROOT"
 DOC=usr/share/doc/arkistomo
 for path in usr/bin/arkistomo usr/bin/arkistomo-cli usr/lib/arkistomo/OHJE_Arkistomo.txt \
+            usr/lib/arkistomo/arkistomo_video.so \
             usr/share/applications/arkistomo.desktop usr/share/icons/hicolor/scalable/apps/arkistomo.svg \
             $DOC/copyright $DOC/THIRD_PARTY_NOTICES.txt $DOC/changelog.gz \
             usr/share/man/man1/arkistomo.1.gz usr/share/man/man1/arkistomo-cli.1.gz; do
@@ -68,4 +71,17 @@ fi
 VERSION=$("$ROOT/usr/bin/arkistomo-cli" --version)
 echo "$VERSION"
 [ "$VERSION" = "arkistomo-cli $(dpkg-deb -f "$DEB" Version)" ] || fail "versio: $VERSION"
+# The installed program finds its video reader module in its own folder
+# (through the link in usr/bin) and dates a video from its tags.
+if command -v ffmpeg >/dev/null; then
+  mkdir -p "$WORK/videot"
+  ffmpeg -v error -f lavfi -i color=c=black:s=64x64:d=0.2 -metadata creation_time=2024-06-23T11:28:55Z \
+    -c:v mpeg4 "$WORK/videot/VID_0001.mp4" || fail "ffmpeg"
+  XDG_CONFIG_HOME="$WORK/asetukset" "$ROOT/usr/bin/arkistomo-cli" preview "$WORK/videot" "$WORK/kohde" \
+    --json "$WORK/esikatselu.json" </dev/null >/dev/null || fail "esikatselu"
+  grep -q '"capture_date": "2024-06-2' "$WORK/esikatselu.json" ||
+    fail "asennettu ohjelma ei lukenut videon päivämäärää: $(cat "$WORK/esikatselu.json")"
+else
+  fail "ffmpeg puuttuu: aja scripts/install-deps.sh"
+fi
 echo "deb-paketti kunnossa: $(basename "$DEB")"

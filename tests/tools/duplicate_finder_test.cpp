@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "catalogue/formatting.h"
 #include "support/csv_reader.h"
@@ -152,6 +153,97 @@ TEST(DuplicateFinder, CopiesFarApartInALargeSizeGroupFormOneGroup) {
     std::vector<int> positions;
     for (const DuplicateProgress& p : posted.progress) positions.push_back(p.position);
     EXPECT_EQ(positions, (std::vector<int>{5, 10, 15, 20}));
+}
+
+// Longer than the first block by which files of one size are told apart.
+const QByteArray LONG = QByteArray("0123456789abcdef").repeated(40000);  // 640 000 bytes
+
+QByteArray changed_at(QByteArray bytes, qsizetype at) {
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+    return bytes;
+}
+
+TEST(DuplicateFinder, FilesOfOneSizeAreComparedWholeWhereTheirStartsAgree) {
+    // Thirteen files of one size, more than are read side by side at a
+    // time: copies that part only after the first block, files that part
+    // in it, a file gone since the scan, and twins in different runs.
+    TempFolder tmp;
+    const std::vector<QByteArray> contents = {
+        LONG,                          // 0: twin of 11
+        changed_at(LONG, 0),           // 1: alone from its first byte
+        changed_at(LONG, 300000),      // 2: twin of 3, parts from 0 late
+        changed_at(LONG, 300000),      // 3
+        changed_at(LONG, LONG.size() - 1),  // 4: shares the start, alone
+        changed_at(LONG, 1000),        // 5: alone within the first block
+        LONG,                          // 6: gone after the scan
+        changed_at(LONG, 2),           // 7
+        changed_at(LONG, 3),           // 8
+        changed_at(LONG, 4),           // 9
+        changed_at(LONG, 4096),       // 10: the first byte after the first block
+        LONG,                          // 11
+        changed_at(LONG, 4096),       // 12: twin of 10
+    };
+    std::vector<MediaRecord> records;
+    QStringList paths;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        paths << tmp.file(QString("%1.jpg").arg(i, 2, 10, QChar('0')));
+        write_file(paths.back(), contents[i]);
+        records.push_back(scanned(paths.back()));
+    }
+    QFile::remove(paths[6]);
+
+    const Posted posted = run_search(records, QString());
+    ASSERT_TRUE(posted.result);
+    const DuplicateResult& r = *posted.result;
+    EXPECT_EQ(r.scanned, 13);
+    ASSERT_EQ(r.failures.size(), 1);
+    EXPECT_TRUE(r.failures[0].startsWith("06.jpg: Tiedostoa tai kansiota ei löydy")) << r.failures[0].toStdString();
+    const std::vector<std::pair<QStringList, QByteArray>> expected = {
+        {{native(paths[0]), native(paths[11])}, LONG},
+        {{native(paths[2]), native(paths[3])}, changed_at(LONG, 300000)},
+        {{native(paths[10]), native(paths[12])}, changed_at(LONG, 4096)},
+    };
+    ASSERT_EQ(r.groups.size(), expected.size());
+    for (std::size_t g = 0; g < expected.size(); ++g) {
+        SCOPED_TRACE(g);
+        EXPECT_EQ(r.groups[g].paths, expected[g].first);
+        EXPECT_EQ(r.groups[g].digest, sha256(expected[g].second));
+        EXPECT_EQ(r.groups[g].size_bytes, LONG.size());
+    }
+    std::vector<int> positions;
+    for (const DuplicateProgress& p : posted.progress) positions.push_back(p.position);
+    EXPECT_EQ(positions, (std::vector<int>{5, 10, 13}));
+}
+
+// The bytes this process has read from files so far, or nothing where the
+// system does not count them.
+std::optional<qint64> bytes_read_by_process() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return std::nullopt;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar: ")) return line.mid(7).toLongLong();
+    return std::nullopt;
+}
+
+TEST(DuplicateFinder, FilesSetApartByTheirStartAreNotReadWhole) {
+    TempFolder tmp;
+    const QByteArray big = LONG.repeated(4);  // 2.5 MB
+    std::vector<MediaRecord> records;
+    for (int i = 0; i < 6; ++i) {
+        const QString path = tmp.file(QString("%1.jpg").arg(i));
+        write_file(path, changed_at(big, i));
+        records.push_back(scanned(path));
+    }
+    const std::optional<qint64> before = bytes_read_by_process();
+    if (!before) GTEST_SKIP() << "the system does not count the bytes a process reads";
+    const Posted posted = run_search(records, QString());
+    const qint64 read = *bytes_read_by_process() - *before;
+    ASSERT_TRUE(posted.result);
+    EXPECT_EQ(posted.result->scanned, 6);
+    EXPECT_TRUE(posted.result->groups.empty());
+    EXPECT_TRUE(posted.result->failures.isEmpty());
+    // Six first blocks, not six whole files (15 MB).
+    EXPECT_LT(read, big.size()) << read;
 }
 
 TEST(DuplicateFinder, AnUnreadableFileIsAFailureAndTheSearchGoesOn) {

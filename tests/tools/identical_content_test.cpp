@@ -83,5 +83,43 @@ TEST(IdenticalContent, AFileThatCannotBeOpenedHasOnlyItsError) {
     }
 }
 
+TEST(IdenticalContent, TheStartSetsApartOnlyFilesThatDifferInTheirFirstBlock) {
+    struct Case {
+        const char* name;
+        QByteArray first, second;
+        bool same_key;
+    };
+    const std::vector<Case> cases = {
+        {"copies", LONG, LONG, true},
+        {"parting in the first byte", LONG, changed_at(LONG, 0), false},
+        {"parting at the end of the first block", LONG, changed_at(LONG, 4095), false},
+        {"parting after the first block", LONG, changed_at(LONG, 4096), true},
+        {"parting in the last byte", LONG, changed_at(LONG, LONG.size() - 1), true},
+        {"small files, other bytes", "0123456789", "abcdefghij", false},
+        {"empty files", "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        write_file(tmp.file("a.jpg"), c.first);
+        write_file(tmp.file("b.jpg"), c.second);
+        const ContentStart a = read_content_start(tmp.file("a.jpg"));
+        const ContentStart b = read_content_start(tmp.file("b.jpg"));
+        EXPECT_TRUE(a.error.isEmpty());
+        EXPECT_TRUE(b.error.isEmpty());
+        EXPECT_EQ(a.size, c.first.size());
+        EXPECT_EQ(b.size, c.second.size());
+        EXPECT_EQ(a.key == b.key, c.same_key);
+    }
+}
+
+TEST(IdenticalContent, AStartThatCannotBeReadHasTheErrorAWholeReadingWouldGive) {
+    TempFolder tmp;
+    const ContentStart start = read_content_start(tmp.file("puuttuu.jpg"));
+    EXPECT_EQ(start.error, digest_together({tmp.file("puuttuu.jpg")}).front().error);
+    EXPECT_EQ(start.error, QString::fromUtf8("Tiedostoa tai kansiota ei löydy (") +
+                               QString::fromLocal8Bit(std::strerror(ENOENT)) + ")");
+}
+
 }  // namespace
 }  // namespace arkistomo
