@@ -39,6 +39,16 @@ std::optional<QString> digest_of(const QString& path) {
     }
 }
 
+/// False also when either cannot be read: a search never skips a file on
+/// a comparison that failed.
+bool same_bytes(const QString& a, const QString& b) {
+    try {
+        return files_equal(a, b);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool same_content(SourceFile& source, const QString& existing, IdenticalFileCache& cache) {
     std::optional<QString> source_digest = source.digest();
     if (!source_digest) return false;
@@ -168,11 +178,20 @@ std::optional<QString> IdenticalFileCache::find_identical(SourceFile& source, co
     if (!head) return std::nullopt;
     SameHead* candidates = same_head(same_size->second, *head);
     if (!candidates) return std::nullopt;
+    const std::vector<QString>& files = same_size->second.files;
+    // A file found again (a card imported twice) mostly begins as one file
+    // of the folder only: the two are compared byte by byte, which costs
+    // two reads and no hashing. Where several begin alike (a camera whose
+    // files share their first page), every source would read all of them,
+    // so digests decide, each file read once for the run.
+    if (candidates->members.size() == 1) {
+        const QString& only = files[candidates->members.front()];
+        return same_bytes(source.path(), only) ? std::optional<QString>(only) : std::nullopt;
+    }
     const std::optional<QString> digest = source.digest();
     if (!digest) return std::nullopt;
     // Each file is read once and then answered from the index; one that
     // cannot be read is left out, as a folder listing leaves it out.
-    const std::vector<QString>& files = same_size->second.files;
     for (; candidates->indexed < candidates->members.size(); ++candidates->indexed) {
         const QString& path = files[candidates->members[candidates->indexed]];
         if (const std::optional<QString> found = target_digest(path))

@@ -85,9 +85,10 @@ std::optional<QStringList> list_folder_entries(const QString& folder);
 /// run has put there since, the key of their first bytes, and the digest of
 /// every target file it has read. A run that adds each copy here, instead
 /// of listing the folder and reading its files again, costs one listing per
-/// folder, one head key per target file, and one digest per target file
-/// whose size and head key some source shares, however many files of one
-/// size go to one folder.
+/// folder and one head key per target file, however many files of one size
+/// go to one folder; a source compares its bytes with the one file that
+/// begins as it does, or where several do, their digests decide, each read
+/// once per run.
 ///
 /// Owned by the caller for the length of one run and used from that run's
 /// thread only.

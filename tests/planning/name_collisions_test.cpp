@@ -229,9 +229,10 @@ TEST(FindIdenticalInTargetFolder, ReadsEachFileOnceHoweverManyOfOneSizeGoToOneFo
     }
     EXPECT_EQ(counter.listings, 1);
     EXPECT_EQ(cache.known_files(dir.file("dst"), 4), static_cast<std::size_t>(kFiles + 1));
-    // Every file differs from the others in its first bytes: none is read
-    // whole but the one found without a digest.
-    EXPECT_EQ(reads, (std::map<QString, int>{{"copy2.jpg", 1}}));
+    // Every file differs from the others in its first bytes: each source
+    // found again is compared byte by byte with the one file that begins
+    // as it does, and none is hashed.
+    EXPECT_TRUE(reads.empty());
 }
 
 // Files of one size are told apart by their first bytes; only those that
@@ -270,6 +271,9 @@ TEST(FindIdenticalInTargetFolder, ReadsWholeOnlyTheFilesWhoseFirstBytesTheSource
                 EXPECT_EQ(reads, (std::map<QString, int>{{"1_same_head_other_tail.jpg", 1}, {"2_identical.jpg", 1}}));
         }
         for (const auto& [name, count] : reads) EXPECT_EQ(count, 1) << name.toStdString();
+        // The one file that begins as its source does is compared byte by
+        // byte, not hashed.
+        if (!keys_collide) EXPECT_EQ(reads.count("3_other_head.jpg"), 0u);
         EXPECT_EQ(heads, (std::map<QString, int>{{"1_same_head_other_tail.jpg", 1},
                                                  {"2_identical.jpg", 1},
                                                  {"3_other_head.jpg", 1}}));

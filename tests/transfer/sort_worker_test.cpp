@@ -678,10 +678,11 @@ TEST_F(SortRunTest, OnlyNewAndResumeListTheTargetFolderOnce) {
 // run's own copies are not read again; but not when the source changed
 // after that read (here during its copy): then its copy holds other bytes,
 // and a later source with the old bytes must still be copied. All files
-// begin alike, so that the search reads them whole.
+// begin alike, so that the search goes by digests.
 TEST_F(SortRunTest, OnlyNewKnowsItsOwnCopiesWithoutReadingThemUnlessTheSourceChanged) {
     const QByteArray head(HEAD_KEY_BYTES, 'h');
     write_file(target("2024/06/old.jpg"), head + "0000");
+    write_file(target("2024/06/older.jpg"), head + "0001");
     std::vector<MediaRecord> records = {record("a.jpg", head + "XXXX"), record("b.jpg", head + "XXXX"),
                                         record("c.jpg", head + "YYYY")};
     for (int i = 0; i < 6; ++i) records.push_back(record(QString("%1.jpg").arg(i), head + QByteArray::number(1000 + i)));
@@ -708,7 +709,7 @@ TEST_F(SortRunTest, OnlyNewKnowsItsOwnCopiesWithoutReadingThemUnlessTheSourceCha
     EXPECT_EQ(log.result->copied, 8);  // b is not in the archive: a's copy holds YYYY
     EXPECT_EQ(read(target("2024/06/b.jpg")), head + "XXXX");
     EXPECT_FALSE(QFileInfo::exists(target("2024/06/c.jpg")));  // identical to a's copy
-    EXPECT_EQ(reads, (std::map<std::string, int>{{"old.jpg", 1}, {"a.jpg", 1}}));
+    EXPECT_EQ(reads, (std::map<std::string, int>{{"old.jpg", 1}, {"older.jpg", 1}, {"a.jpg", 1}}));
 }
 
 // The interrupted run's copy of the record in flight is known from its
