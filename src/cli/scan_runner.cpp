@@ -5,6 +5,7 @@
 #include "cli/console.h"
 #include "cli/terminal.h"
 #include "platform/destination_checks.h"
+#include "platform/file_times.h"
 #include "platform/filesystem_path.h"
 #include "vocabulary/policies.h"
 
@@ -64,8 +65,9 @@ ScanOutcome run_listing(const ScanOptions& options) {
             auto record = std::make_shared<MediaRecord>();
             record->source = path;
             record->media_type = media_type_for_path(path);
-            const QFileInfo info(path);
-            if (info.exists()) record->size_bytes = info.size();
+            // One stat: asking whether the file exists and then its size
+            // would be two system calls per file.
+            if (const std::optional<FileStat> stat = stat_file(path)) record->size_bytes = stat->size_bytes;
             result->records.push_back(std::move(record));
             return true;
         });
