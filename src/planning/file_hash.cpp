@@ -84,7 +84,11 @@ std::optional<std::uint64_t> file_head_key(const QString& path) {
     char* const block = reinterpret_cast<char*>(reading_block(0));
     std::size_t got = 0;
     if (file.read_at(0, block, HEAD_KEY_BYTES, got)) return std::nullopt;
-    return std::hash<std::string_view>{}(std::string_view(block, got));
+    return head_key_of(block, got);
+}
+
+std::uint64_t head_key_of(const void* bytes, std::size_t size) {
+    return std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(bytes), size));
 }
 
 }  // namespace arkistomo

@@ -4,6 +4,7 @@
 // of two files, and a cheap key of a file's first bytes.
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -33,5 +34,8 @@ inline constexpr int HEAD_KEY_BYTES = 4096;
 /// further than this into a file of the same size but other content;
 /// equal keys prove nothing, and the whole content decides.
 std::optional<std::uint64_t> file_head_key(const QString& path);
+
+/// The same key of first bytes already read (at most HEAD_KEY_BYTES of them).
+std::uint64_t head_key_of(const void* bytes, std::size_t size);
 
 }  // namespace arkistomo

@@ -1,8 +1,8 @@
 #include "tools/identical_content.h"
 
 #include <QByteArray>
-#include <QHashFunctions>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "common/error_text.h"
+#include "planning/file_hash.h"
 #include "planning/sha256_reading.h"
 #include "platform/filesystem_path.h"
 
@@ -24,11 +25,6 @@ namespace {
 // compared and hashed after the read: on 1 018 files of 0.2 to 1 MB this
 // took a sixth less processor time than blocks of 1 MiB.
 constexpr std::size_t BLOCK = 256 * 1024;
-
-// A photo's metadata (or, without any, its first compressed rows) and a
-// video's header or first frame lie within it. On a library of 2 000 files
-// 64 KiB took a quarter of the whole search in copying and hashing alone.
-constexpr std::size_t START_BLOCK = 4 * 1024;
 
 // The failure errno describes, as sha256_file reports it.
 std::system_error last_error() {
@@ -173,12 +169,16 @@ private:
 
 ContentStart read_content_start(const QString& path) {
     try {
+        // A photo's metadata (or, without any, its first compressed rows)
+        // and a video's header or first frame lie within the first block.
+        // On a library of 2 000 files 64 KiB took a quarter of the whole
+        // search in copying and hashing alone.
         const OpenedFile opened = open_for_reading(path);
-        const std::unique_ptr<unsigned char[]> block(new unsigned char[START_BLOCK]);
+        std::array<unsigned char, HEAD_KEY_BYTES> block;
         errno = 0;
-        const std::size_t filled = std::fread(block.get(), 1, START_BLOCK, opened.file.get());
-        if (filled < START_BLOCK && std::ferror(opened.file.get())) throw last_error();
-        return {opened.size, static_cast<std::uint64_t>(qHashBits(block.get(), filled)), QString()};
+        const std::size_t filled = std::fread(block.data(), 1, block.size(), opened.file.get());
+        if (filled < block.size() && std::ferror(opened.file.get())) throw last_error();
+        return {opened.size, head_key_of(block.data(), filled), QString()};
     } catch (const std::exception& error) {
         return {0, 0, error_text(error)};
     }

@@ -1,8 +1,8 @@
 #include "transfer/run_state.h"
 
 #include <algorithm>
-#include <iterator>
 #include <exception>
+#include <iterator>
 
 #include "platform/durable_file.h"
 #include "platform/filesystem_path.h"
@@ -122,14 +122,20 @@ std::optional<std::int64_t> stored_next_index(const json& state) {
 
 namespace {
 
+// The stored "next_index" of a run whose status says it did not end; none
+// for another status or an unreadable index.
+std::optional<std::int64_t> unfinished_next_index(const json& header) {
+    const auto status = header.find("status");
+    if (status == header.end() || !resumable_status(*status)) return std::nullopt;
+    return stored_next_index(header);
+}
+
 // The journal of a stored run that can still be resumed: its status says
 // it did not end, its "next_index" is valid and, after what the journal
 // adds, records are left or rows still lack a report.
 std::optional<JournalContents> resumable_journal(const json& header, std::int64_t records,
                                                  const QString& folder) {
-    const auto status = header.find("status");
-    if (status == header.end() || !resumable_status(*status)) return std::nullopt;
-    const std::optional<std::int64_t> stored = stored_next_index(header);
+    const std::optional<std::int64_t> stored = unfinished_next_index(header);
     if (!stored) return std::nullopt;
     JournalContents journal = read_journal(join_native(folder, RUN_JOURNAL_FILE_NAME));
     if (journal.finished) return std::nullopt;  // killed while deleting these files
@@ -169,6 +175,17 @@ private:
     }
 };
 
+// The stored state of the report folder without building its tree (a state
+// holds every record of its run); none when it is missing or lists no
+// records.
+std::optional<StateSkimmer> skimmed_state(const QString& folder) {
+    const std::optional<QByteArray> bytes = read_file_shared(join_native(folder, RUN_STATE_FILE_NAME));
+    if (!bytes) return std::nullopt;
+    StateSkimmer state;
+    if (!skim_json(*bytes, state) || !state.is_object || !state.records_listed) return std::nullopt;
+    return state;
+}
+
 }  // namespace
 
 std::optional<json> load_resume_state(const QString& destination) {
@@ -199,17 +216,14 @@ bool stored_run_fully_reported(const QString& destination, const JournalContents
     for (const auto& [index, entry] : journal.entries)
         if (!journal.reported.count(index)) return false;
     try {
-        const std::optional<QByteArray> bytes = read_file_shared(run_state_path(destination));
-        if (!bytes) return false;
-        StateSkimmer state;
-        if (!skim_json(*bytes, state) || !state.is_object || !state.records_listed) return false;
-        const auto status = state.header.find("status");
-        const std::optional<std::int64_t> stored = stored_next_index(state.header);
-        if (status == state.header.end() || !resumable_status(*status) || !stored) return false;
+        const std::optional<StateSkimmer> state = skimmed_state(join_native(destination, REPORTS_FOLDER));
+        if (!state) return false;
+        const std::optional<std::int64_t> stored = unfinished_next_index(state->header);
+        if (!stored) return false;
         // One past the highest record handled, as after keep_indices_below.
-        const auto beyond = journal.entries.lower_bound(state.records);
+        const auto beyond = journal.entries.lower_bound(state->records);
         const std::int64_t handled = beyond == journal.entries.begin() ? 0 : std::prev(beyond)->first + 1;
-        return std::max(*stored, handled) >= state.records;
+        return std::max(*stored, handled) >= state->records;
     } catch (const std::exception&) {
         return false;
     }
@@ -218,15 +232,13 @@ bool stored_run_fully_reported(const QString& destination, const JournalContents
 std::optional<std::int64_t> resumable_remaining(const QString& destination) {
     try {
         const QString folder = join_native(destination, REPORTS_FOLDER);
-        const std::optional<QByteArray> bytes = read_file_shared(join_native(folder, RUN_STATE_FILE_NAME));
-        if (!bytes) return std::nullopt;
-        StateSkimmer state;
-        if (!skim_json(*bytes, state) || !state.is_object || !state.records_listed) return std::nullopt;
-        const std::optional<JournalContents> journal = resumable_journal(state.header, state.records, folder);
+        const std::optional<StateSkimmer> state = skimmed_state(folder);
+        if (!state) return std::nullopt;
+        const std::optional<JournalContents> journal = resumable_journal(state->header, state->records, folder);
         if (!journal) return std::nullopt;
         const std::int64_t next =
-            std::max(stored_next_index(state.header).value_or(0), journal->next_index().value_or(0));
-        return std::max<std::int64_t>(0, state.records - next);
+            std::max(stored_next_index(state->header).value_or(0), journal->next_index().value_or(0));
+        return std::max<std::int64_t>(0, state->records - next);
     } catch (const std::exception&) {
         return std::nullopt;
     }

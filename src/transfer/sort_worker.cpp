@@ -697,9 +697,9 @@ private:
             {QStringLiteral("Ohitettu"), format_number(result_->skipped())},
             {QStringLiteral("Virheet"), format_number(result_->failures.size())}};
         write_html_report_from(report_.html,
-                          request_.test_run ? QStringLiteral("Arkistomon testiraportti")
-                                            : QStringLiteral("Arkistomon järjestelyraportti"),
-                          rows_.source(), cards);
+                               request_.test_run ? QStringLiteral("Arkistomon testiraportti")
+                                                 : QStringLiteral("Arkistomon järjestelyraportti"),
+                               rows_.source(), cards);
         result_->html_report_path = report_.html;
     }
 
