@@ -62,6 +62,35 @@ int LocalDateTime::minute() const {
 int LocalDateTime::second() const { return static_cast<int>(time_of_day_us(us_) / 1'000'000 % 60); }
 int LocalDateTime::microsecond() const { return static_cast<int>(time_of_day_us(us_) % 1'000'000); }
 
+namespace {
+
+/// The value of `count` ASCII digits from `at`, or -1.
+int digits_at(std::string_view text, std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<LocalDateTime> LocalDateTime::from_iso_format(std::string_view text) {
+    // "YYYY-MM-DDTHH:MM:SS" and optionally ".ffffff".
+    constexpr std::string_view SEPARATORS = "--T::";
+    constexpr std::size_t SEPARATOR_AT[] = {4, 7, 10, 13, 16};
+    if (text.size() != 19 && !(text.size() == 26 && text[19] == '.')) return std::nullopt;
+    for (std::size_t i = 0; i < SEPARATORS.size(); ++i)
+        if (text[SEPARATOR_AT[i]] != SEPARATORS[i]) return std::nullopt;
+    const int parts[] = {digits_at(text, 0, 4),  digits_at(text, 5, 2),  digits_at(text, 8, 2),
+                         digits_at(text, 11, 2), digits_at(text, 14, 2), digits_at(text, 17, 2),
+                         text.size() == 26 ? digits_at(text, 20, 6) : 0};
+    for (const int part : parts)
+        if (part < 0) return std::nullopt;
+    return from_parts(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6]);
+}
+
 std::string LocalDateTime::iso_seconds() const {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", year(), month(), day(), hour(),

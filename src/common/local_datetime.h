@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace arkistomo {
 
@@ -23,6 +24,10 @@ public:
     static std::optional<LocalDateTime> from_parts(int year, int month, int day, int hour = 0,
                                                    int minute = 0, int second = 0,
                                                    int microsecond = 0);
+    /// The exact text iso_format() writes, read without a general parser
+    /// (a resumed run reads one per stored record); nothing for any other
+    /// text, which the general parser may still understand.
+    static std::optional<LocalDateTime> from_iso_format(std::string_view text);
     /// The current local wall-clock time.
     static LocalDateTime now();
     /// Wall-clock time of a file-system time stamp, in local time.

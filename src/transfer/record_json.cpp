@@ -64,6 +64,19 @@ bool flag_field(const json& data, const char* key) {
     return false;
 }
 
+/// What record_to_data wrote, directly; anything else (a state from an
+/// older version, a hand edit) through the general parser.
+std::optional<LocalDateTime> stored_date(const QString& text) {
+    if (auto date = LocalDateTime::from_iso_format(text.toStdString())) return date;
+    return parse_datetime(text);
+}
+
+/// The fields that make a stored record unreadable when they are wrong.
+bool readable_record(const json& data) {
+    return size_field(data) && dimension_field(data, "width") && dimension_field(data, "height") &&
+           issues_field(data);
+}
+
 std::optional<MediaRecord> read_record(const json& data) {
     std::optional<std::int64_t> size = size_field(data);
     std::optional<std::optional<int>> width = dimension_field(data, "width");
@@ -74,7 +87,7 @@ std::optional<MediaRecord> read_record(const json& data) {
     MediaRecord record;
     record.source = text_field(data, "source");
     record.media_type = text_field(data, "media_type", MEDIA_IMAGE);
-    record.capture_date = parse_datetime(text_field(data, "capture_date"));
+    record.capture_date = stored_date(text_field(data, "capture_date"));
     record.date_source = text_field(data, "date_source", DATE_SOURCE_MISSING);
     record.relative_target = text_field(data, "relative_target");
     record.size_bytes = *size;
@@ -116,6 +129,16 @@ json record_to_data(const MediaRecord& record) {
         {"group_key", record.group_key().toStdString()},
         {"excluded_from_run", record.excluded_from_run},
     };
+}
+
+std::optional<StoredRecordPaths> record_paths_from_data(const json& value) {
+    if (!value.is_object()) return std::nullopt;
+    try {
+        if (!readable_record(value)) return std::nullopt;
+        return StoredRecordPaths{text_field(value, "source"), text_field(value, "relative_target")};
+    } catch (const std::exception&) {
+        return std::nullopt;  // memory exhaustion, as record_from_data
+    }
 }
 
 std::optional<MediaRecord> record_from_data(const json& value) {

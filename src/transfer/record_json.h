@@ -20,6 +20,17 @@ nlohmann::ordered_json record_to_data(const MediaRecord& record);
 /// never throws.
 std::optional<MediaRecord> record_from_data(const nlohmann::ordered_json& value);
 
+/// Where a stored record comes from and goes to.
+struct StoredRecordPaths {
+    QString source;
+    QString relative_target;
+};
+
+/// The record's two paths exactly as record_from_data reads them, and none
+/// where it reads no record; without reading the other fields, for a check
+/// of every record of a large state.
+std::optional<StoredRecordPaths> record_paths_from_data(const nlohmann::ordered_json& value);
+
 /// A record object packed into a JSON binary value (MessagePack), as a run
 /// state read from its file holds each of its records: a state lists every
 /// record of its run, and as a tree of objects that of a 100 000-file run

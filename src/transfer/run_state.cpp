@@ -7,6 +7,7 @@
 #include "platform/durable_file.h"
 #include "platform/filesystem_path.h"
 #include "storage/atomic_json.h"
+#include "storage/json_element_packing.h"
 #include "storage/json_skim.h"
 #include "storage/json_stream.h"
 #include "storage/json_values.h"
@@ -33,15 +34,7 @@ bool resumable_status(const json& status) {
 std::optional<json> read_state_file(const QString& path) {
     std::optional<QByteArray> bytes = read_file_shared(path);
     if (!bytes) return std::nullopt;
-    bool in_records = false;  // the last key of the top object was "records"
-    const json::parser_callback_t pack = [&in_records](int depth, json::parse_event_t event, json& parsed) {
-        if (event == json::parse_event_t::key && depth == 1) in_records = parsed == "records";
-        if (event == json::parse_event_t::object_end && depth == 2 && in_records) parsed = packed_record(parsed);
-        return true;
-    };
-    json value = json::parse(bytes->begin(), bytes->end(), pack, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
+    return parse_json_packing_elements(*bytes, "records", packed_record);
 }
 
 /// Brings "next_index" and "updated_at" up to date from the journal.

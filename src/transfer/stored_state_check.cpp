@@ -40,7 +40,7 @@ QString policies_damage(const json& state) {
 }
 
 QString record_damage(const json& stored, std::size_t index) {
-    const std::optional<MediaRecord> record = record_from_data(stored);
+    const std::optional<StoredRecordPaths> record = record_paths_from_data(stored);
     if (!record) return {};
     const QString number = QString::number(index + 1);
     if (!target_stays_inside(record->relative_target))

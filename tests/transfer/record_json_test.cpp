@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue/capture_dates.h"
 #include "catalogue/media_discovery.h"
 #include "storage/atomic_json.h"
 
@@ -134,9 +135,31 @@ TEST(RecordJson, ReadsLooseValuesAndRejectsUnreadableOnes) {
         {"issues with non-texts", R"({"issues": ["a", 1, null, "b"]})", true},
         {"unreadable date", R"({"capture_date": "eilen"})", true},
         {"text fields of other types", R"({"source": 12, "device_name": true})", true},
+        {"paths of other types", R"({"source": "/a/b.jpg", "relative_target": 2024})", true},
     };
-    for (const ReadCase& c : cases)
-        EXPECT_EQ(record_from_data(json::parse(c.data)).has_value(), c.readable) << c.label;
+    for (const ReadCase& c : cases) {
+        const json data = json::parse(c.data);
+        const std::optional<MediaRecord> record = record_from_data(data);
+        EXPECT_EQ(record.has_value(), c.readable) << c.label;
+        // The damage check's short reading agrees with the whole one.
+        const std::optional<StoredRecordPaths> paths = record_paths_from_data(data);
+        ASSERT_EQ(paths.has_value(), record.has_value()) << c.label;
+        if (!paths) continue;
+        EXPECT_EQ(paths->source, record->source) << c.label;
+        EXPECT_EQ(paths->relative_target, record->relative_target) << c.label;
+    }
+}
+
+TEST(RecordJson, ReadsStoredDatesAsTheGeneralParserDoes) {
+    for (const char* text :
+         {"2012-01-05T10:20:30", "2012-01-05T10:20:30.000001", "1969-12-31T23:59:59.999999",
+          "0001-01-01T00:00:00", "2012-02-30T10:00:00", "2012-01-05T24:00:00", "2012-01-05T10:20:30.5",
+          "2012-01-05 10:20:30", "2012:01:05 10:20:30", "2012-01-05T10:20:30+02:00", "2012-01-05T10:20",
+          "2012-1-05T10:20:30", "2012-01-05T10:20:30.12345x", " 2012-01-05T10:20:30", "", "eilen"}) {
+        const std::optional<MediaRecord> record = record_from_data(json{{"capture_date", text}});
+        ASSERT_TRUE(record) << text;
+        EXPECT_EQ(record->capture_date, parse_datetime(QString::fromUtf8(text))) << text;
+    }
 }
 
 TEST(RecordJson, ConvertsTheReadableValues) {
@@ -164,8 +187,10 @@ TEST(RecordJson, ExcludedFlagFollowsTruthiness) {
 }
 
 TEST(RecordJson, ValuesThatAreNotObjectsGiveNoRecord) {
-    for (const json& value : {json(5), json("x"), json::array(), json(nullptr)})
+    for (const json& value : {json(5), json("x"), json::array(), json(nullptr)}) {
         EXPECT_FALSE(record_from_data(value)) << value.dump();
+        EXPECT_FALSE(record_paths_from_data(value)) << value.dump();
+    }
 }
 
 }  // namespace
