@@ -3,7 +3,6 @@
 #include "cli/sort_runner.h"
 #include "cli/terminal.h"
 #include "platform/destination_checks.h"
-#include "transfer/leftover_cleanup.h"
 #include "transfer/resume_plan.h"
 #include "transfer/run_lock.h"
 #include "transfer/run_state.h"
@@ -21,15 +20,12 @@ int resume_command(const CommandLine& command) {
         print_err(destination_busy_message(destination));
         return EXIT_REFUSED;
     }
-    auto state = load_resume_state(destination);
-    if (!state) {
-        // What a run killed at its very end left behind goes now, not at
-        // some later run.
-        clean_up_destination(destination);
+    std::optional<ResumePlan> read = read_resume_plan(destination);
+    if (!read) {
         print_out(RESUME_NOTHING_FOUND);
         return EXIT_DONE;
     }
-    ResumePlan plan = resume_plan(std::move(*state));
+    ResumePlan plan = std::move(*read);
     if (!plan.damage.isEmpty()) {
         print_err(damaged_state_message(destination, plan.damage));
         return EXIT_REFUSED;

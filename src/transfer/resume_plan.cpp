@@ -2,6 +2,7 @@
 
 #include "catalogue/formatting.h"
 #include "storage/json_values.h"
+#include "transfer/leftover_cleanup.h"
 #include "transfer/record_json.h"
 #include "transfer/run_state.h"
 #include "transfer/stored_state_check.h"
@@ -56,6 +57,15 @@ ResumePlan resume_plan(nlohmann::ordered_json stored) {
         }
     }
     return plan;
+}
+
+std::optional<ResumePlan> read_resume_plan(const QString& destination) {
+    std::optional<nlohmann::ordered_json> state = load_resume_state(destination);
+    if (!state) {
+        clean_up_destination(destination);
+        return std::nullopt;
+    }
+    return resume_plan(std::move(*state));
 }
 
 SortRequest resume_request(ResumePlan plan, const QString& destination) {

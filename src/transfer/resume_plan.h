@@ -6,6 +6,7 @@
 #include "transfer/sort_worker.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
 namespace arkistomo {
@@ -29,6 +30,12 @@ struct ResumePlan {
 /// not copied: the state of a large run holds every record.
 ResumePlan resume_plan(nlohmann::ordered_json state);
 
+/// The destination's stored run read and planned, or none when no
+/// resumable run is stored; then what a run killed at its very end left
+/// behind is cleaned up now rather than at some later run. Reads the whole
+/// state: seconds for a run of a hundred thousand files.
+std::optional<ResumePlan> read_resume_plan(const QString& destination);
+
 /// The sort run that continues the plan in the destination; takes the
 /// plan's records and state.
 SortRequest resume_request(ResumePlan plan, const QString& destination);
@@ -43,6 +50,8 @@ bool resume_source_differs(const ResumePlan& plan, const QString& current_source
 
 inline const QString RESUME_NO_DESTINATION =
     QStringLiteral("Valitse ensin kohdekansio, johon keskeytynyt ajo tallennettiin.");
+/// While the window reads the stored run before its questions.
+inline const QString RESUME_READING_STATUS = QStringLiteral("Luetaan keskeytyneen ajon tietoja…");
 inline const QString RESUME_NOTHING_FOUND =
     QStringLiteral("Jatkamiskelpoista keskeytynyttä ajoa ei löytynyt tästä kohdekansiosta.");
 inline const QString RESUME_NOTHING_LEFT =

@@ -299,6 +299,7 @@ private:
     void handle_event(const UndoProgress& event);
     void handle_event(const UndoDone& event);
     void handle_event(const RunRefused& event);
+    void handle_event(const ResumeStateRead& event);
     void handle_event(const WorkerError& event);
     void handle_tool_event(const UpdateDone& event);
     void handle_event(const ConflictProgress& event);

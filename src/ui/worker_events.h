@@ -24,18 +24,30 @@
 #include "tools/duplicate_finder.h"
 #include "tools/similar_images.h"
 #include "transfer/destination_findings.h"
+#include "transfer/resume_plan.h"
 #include "transfer/sort_result.h"
 #include "transfer/undo_worker.h"
 #include "ui/update_check.h"
 
 namespace arkistomo {
 
+/// A stored run read for the resume button, off the window's thread.
+struct ResumeStateRead {
+    QString destination;
+    /// Null when no resumable run is stored. Shared, so that the handler
+    /// can take the plan (the state of a large run) without a copy.
+    std::shared_ptr<ResumePlan> plan;
+    QString status_before;  ///< the status line the reading replaced
+    QString failure;        ///< why the state could not be read at all
+};
+
 /// Events of the main queue `events`, drained every 100 ms: the scan, the
-/// exact duplicate search, the conflict check, sort runs and the undo.
+/// exact duplicate search, the conflict check, sort runs, the undo and the
+/// reading of a run to resume.
 using WorkerEvent =
     std::variant<ScanCollecting, ScanProgress, ScanDone, ScanCancelled, SortProgress, SortDone,
                  UndoProgress, UndoDone, RunRefused, WorkerError, ConflictProgress, ConflictDone,
-                 DuplicateProgress, DuplicateDone>;
+                 DuplicateProgress, DuplicateDone, ResumeStateRead>;
 
 /// The answer to one look at the destination, with the look's number, and
 /// whether the look was to offer resuming an interrupted run.

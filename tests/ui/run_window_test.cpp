@@ -17,6 +17,7 @@
 #include "preview_rows.h"
 #include "storage/atomic_json.h"
 #include "transfer/move_manifest.h"
+#include "transfer/resume_plan.h"
 #include "transfer/run_history.h"
 #include "transfer/run_lock.h"
 #include "transfer/run_state.h"
@@ -329,6 +330,23 @@ TEST(RunWindow, ACancelledRunIsOfferedAfterARestartAndResumes) {
                   .arg(12 - copied));
     EXPECT_TRUE(h.ui().resume->isEnabled());
 
+    // The state is read off the window's thread: the window is busy, has
+    // asked nothing yet and offers no cancel it could not keep; declining
+    // then leaves the window and the state as they were.
+    const QString offer = h.ui().status->text();
+    const std::size_t asked = h.dialogs().questions.size();
+    h.dialogs().answers.push_back(false);
+    h.ui().resume->click();
+    EXPECT_TRUE(h.window().busy());
+    EXPECT_FALSE(h.ui().cancel->isEnabled());
+    EXPECT_EQ(h.ui().status->text(), RESUME_READING_STATUS);
+    EXPECT_EQ(h.dialogs().questions.size(), asked);
+    ASSERT_TRUE(h.wait_idle());
+    EXPECT_EQ(h.dialogs().questions.size(), asked + 1);
+    EXPECT_EQ(h.ui().status->text(), offer);
+    EXPECT_TRUE(load_resume_state(h.destination()));
+    EXPECT_TRUE(h.ui().resume->isEnabled());
+
     // A preview made meanwhile no longer describes the destination the
     // resumed run fills.
     ASSERT_TRUE(h.scan_and_wait());
@@ -348,6 +366,7 @@ TEST(RunWindow, ACancelledRunIsOfferedAfterARestartAndResumes) {
     EXPECT_FALSE(load_resume_state(h.destination()));
     EXPECT_FALSE(h.ui().resume->isEnabled());
     h.window().resume_interrupted_run();
+    ASSERT_TRUE(h.wait_idle());
     EXPECT_EQ(h.dialogs().messages.back().text,
               QStringLiteral("Jatkamiskelpoista keskeytynyttä ajoa ei löytynyt tästä kohdekansiosta."));
 }
@@ -371,6 +390,7 @@ TEST(RunWindow, ADamagedStateIsRefusedAndNothingIsTouched) {
     h.fill_folders();
     const std::size_t questions = h.dialogs().questions.size();
     h.window().resume_interrupted_run();
+    ASSERT_TRUE(h.wait_idle());
     ASSERT_FALSE(h.dialogs().messages.empty());
     EXPECT_EQ(h.dialogs().messages.back().kind, MessageKind::Error);
     EXPECT_TRUE(h.dialogs().messages.back().text.contains(QDir::toNativeSeparators(state)))
