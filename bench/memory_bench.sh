@@ -6,6 +6,9 @@
 #   sort          arkistomo-cli sort SRC DEST --yes --mode copy, into an
 #                 empty destination
 #   window        the window after a scan, offscreen (bench/window_scan_memory)
+#   resume        arkistomo-cli resume DEST --yes of a copy sort killed
+#                 (SIGKILL) once half of its files have a journal line: reads
+#                 the stored state of every file, then copies the other half
 # on libraries of about 2 000, 20 000 and 116 000 files. The first two are
 # make_corpus libraries of their own; the largest is five hard-linked copies
 # of a 23 000-file library (hard links: the files cost no disk space, and
@@ -18,7 +21,8 @@
 # (default /tmp/arkistomo_mem), SIZES (default "2000 20000 116000"; 116000
 # stands for the hard-linked copies), BASE_N (default 23000), COPIES
 # (default 5), WHAT (default "preview preview-json sort window"), KEEP=1
-# keeps the libraries for the next run.
+# keeps the libraries for the next run. WHAT=resume (or a list naming it)
+# measures resuming too; it is not in the default list.
 #
 # Warm cache: every library is read once before it is measured. A copy sort
 # of the largest library writes about 6.5 GB into WORK; each destination is
@@ -79,6 +83,21 @@ peak_of() {
 
 fresh() { rm -rf "$1" && mkdir -p "$1"; }
 
+# A copy sort of SRC into DST killed once HALF files have a journal line.
+kill_at_half() {
+    local src=$1 dst=$2 journal="$2/Arkistomo_raportit/kesken_oleva_ajo.jsonl" pid
+    XDG_CONFIG_HOME=$XDG_CONFIG_HOME "$CLI" sort "$src" "$dst" --yes --mode copy >"$WORK/last.log" 2>&1 &
+    pid=$!
+    while kill -0 "$pid" 2>/dev/null; do
+        if [[ -f $journal ]] && (($(grep -c '"outcome"' "$journal" || true) >= HALF)); then
+            kill -9 "$pid"
+            break
+        fi
+        sleep 0.2
+    done
+    wait "$pid" 2>/dev/null || true
+}
+
 measure() {
     local what=$1 src=$2 dst="$WORK/dst"
     fresh "$dst"
@@ -93,6 +112,10 @@ measure() {
             echo "  (sort copied $copied files)" >&2
             ;;
         window) QT_QPA_PLATFORM=offscreen peak_of "$WINDOW" "$src" "$dst" ;;
+        resume)
+            kill_at_half "$src" "$dst"
+            peak_of "$CLI" resume "$dst" --yes
+            ;;
     esac
     rm -rf "$dst" "$WORK/preview.json"
 }
@@ -102,6 +125,7 @@ declare -A PEAK SECS COUNT
 for size in "${SIZE_LIST[@]}"; do
     src=$(library "$size")
     COUNT[$size]=$(find "$src" -type f | wc -l)
+    HALF=$((COUNT[$size] / 2))
     echo "== $size: ${COUNT[$size]} files in $src"
     warm "$src"
     for what in "${WHAT_LIST[@]}"; do

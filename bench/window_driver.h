@@ -20,6 +20,8 @@ public:
     MessageKind last_kind = MessageKind::Information;
     QString last_title;
     QString last_text;
+    bool answer = true;  ///< to every question
+    int questions = 0;
 
     void show_message(MessageKind kind, const QString& title, const QString& text) override {
         std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
@@ -29,7 +31,8 @@ public:
     }
     bool ask_yes_no(const QString& title, const QString& text) override {
         show_message(MessageKind::Information, title, text);
-        return true;
+        ++questions;
+        return answer;
     }
     std::optional<QString> ask_text(const QString&, const QString&, const QString&) override {
         return {};

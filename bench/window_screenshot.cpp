@@ -4,10 +4,14 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/window_screenshot OUT.png
 //       [--source DIR --destination DIR] [--advanced] [--utilities] [--select ROW]
 //       [--size WxH] [--run] [--history HISTORY.png] [--message MESSAGE.png]
+//       [--resume READING.png]
 //
 // --run starts the sort run after the scan (every question answered yes);
 // --history grabs the run history window; --message grabs the last message
-// shown, as the real message box would show it.
+// shown, as the real message box would show it. --resume presses the resume
+// button (every question answered no), grabs the window while the stored run
+// is read, and prints how long the questions took to come and the longest
+// time the window went without handling its events meanwhile.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,7 +23,9 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <cstdio>
 
 #include "ui/background_work.h"
@@ -35,6 +41,29 @@ void settle(int ms) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The resume button's reading of a stored run, watched from the event loop.
+void show_resume_reading(PhotoSorterApp& window, PrintingDialogs& dialogs, const QString& shot) {
+    dialogs.answer = false;
+    const int asked = dialogs.questions;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(10);
+    clock.start();
+    window.resume_interrupted_run();
+    settle(200);
+    window.grab().save(shot);
+    while (dialogs.questions == asked && clock.elapsed() < 120000) settle(10);
+    std::printf("resume: questions after %lld ms; the window went at most %lld ms without "
+                "handling its events\n",
+                static_cast<long long>(clock.elapsed()), static_cast<long long>(longest));
 }
 
 }  // namespace
@@ -79,6 +108,8 @@ int main(int argc, char** argv) {
         window.run_sorting();
         wait_until_idle(window, 120000);
     }
+    const int resume = args.indexOf(QStringLiteral("--resume"));
+    if (resume > 0 && resume + 1 < args.size()) show_resume_reading(window, *dialogs, args[resume + 1]);
     const int history = args.indexOf(QStringLiteral("--history"));
     if (history > 0 && history + 1 < args.size()) {
         window.show_history();
@@ -122,6 +153,7 @@ int main(int argc, char** argv) {
                 table->viewport()->width(), table->horizontalScrollBar()->maximum());
     const bool saved = window.grab().save(args[1]);
     std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(args[1]));
+    std::fflush(stdout);  // _Exit flushes nothing
     if (background_work_running()) std::_Exit(saved ? 0 : 1);
     return saved ? 0 : 1;
 }
