@@ -93,7 +93,7 @@ kill_at_half() {
             kill -9 "$pid"
             break
         fi
-        sleep 0.2
+        sleep 0.02
     done
     wait "$pid" 2>/dev/null || true
 }
@@ -115,6 +115,8 @@ measure() {
         resume)
             kill_at_half "$src" "$dst"
             peak_of "$CLI" resume "$dst" --yes
+            # A run that ended before the kill leaves nothing to resume.
+            grep -q '^Järjestely valmis' "$WORK/last.log" || echo "  (nothing was resumed)" >&2
             ;;
     esac
     rm -rf "$dst" "$WORK/preview.json"

@@ -77,6 +77,7 @@ SortRequest resume_request(ResumePlan plan, const QString& destination) {
     request.record_indices = std::move(plan.record_indices);
     request.resume_state = std::move(plan.state);
     request.resume_offset = plan.next_index;
+    request.resume_state_undamaged = plan.damage.isEmpty();
     request.run_source = plan.stored_source;
     return request;
 }

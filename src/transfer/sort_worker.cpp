@@ -126,7 +126,7 @@ public:
         try {
             // The callers refuse a damaged state with its own message; a
             // run started anyway must still touch nothing.
-            if (request_.resume_state) {
+            if (request_.resume_state && !request_.resume_state_undamaged) {
                 if (const QString damage = run_state_damage(*request_.resume_state); !damage.isEmpty()) {
                     post_(WorkerError{QStringLiteral("Järjestely epäonnistui: ") +
                                       damaged_state_message(destination_, damage)});

@@ -35,6 +35,9 @@ struct SortRequest {
     bool test_run = false;
     std::optional<nlohmann::ordered_json> resume_state;
     std::int64_t resume_offset = 0;
+    /// The state was found undamaged when it was planned (it is the same
+    /// value), so the run need not read every record once more to know.
+    bool resume_state_undamaged = false;
     /// Each record's position in the stored state's "records" (a resumed
     /// run leaves unreadable records out); empty: resume_offset + i.
     std::vector<std::int64_t> record_indices;
