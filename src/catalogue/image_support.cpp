@@ -1,7 +1,8 @@
 #include "catalogue/image_support.h"
 
 #include <QImageReader>
-#include <libheif/heif.h>
+
+#include "catalogue/heif_image.h"
 
 namespace arkistomo {
 
@@ -18,20 +19,8 @@ QString image_library_missing_message() {
         "Arkistomo uudelleen ja käynnistä ohjelma sitten uudestaan.");
 }
 
-namespace {
-
-bool probe_heif() {
-    try {
-        return heif_have_decoder_for_format(heif_compression_HEVC) != 0;
-    } catch (...) {
-        return false;
-    }
-}
-
-}  // namespace
-
 bool heif_enabled() {
-    static const bool enabled = probe_heif();
+    static const bool enabled = heif_reader_can_decode();
     return enabled;
 }
 
