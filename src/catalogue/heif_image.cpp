@@ -14,10 +14,6 @@ const HeifModule& heif_module() {
     return module;
 }
 
-void copy_pixels(void* receiver, const unsigned char* rgba, int width, int height, int stride) {
-    *static_cast<QImage*>(receiver) = QImage(rgba, width, height, stride, QImage::Format_RGBA8888).copy();
-}
-
 }  // namespace
 
 QString heif_module_file_name() { return QStringLiteral(ARKISTOMO_HEIF_MODULE_FILE); }
@@ -66,14 +62,11 @@ QString heif_reader_version() { return heif_module_version_text(heif_module()); 
 // Read through a block file: only a regular file opens (a FIFO in a
 // photo's place fails instead of blocking), whatever characters its name
 // has.
-QImage decode_heif_image(const QString& path) {
+bool decode_heif_pixels(const QString& path, PixelSink sink, void* receiver) {
     const HeifModule& module = heif_module();
-    if (!module.decode) return {};
+    if (!module.decode) return false;
     BlockFile file(path);
-    if (!file.open_for_reading()) return {};
-    QImage image;
-    if (!module.decode(&file, copy_pixels, &image)) return {};
-    return image;
+    return file.open_for_reading() && module.decode(&file, sink, receiver);
 }
 
 std::optional<HeifHeader> read_heif_header(QIODevice& file, qint64 max_exif_bytes) {

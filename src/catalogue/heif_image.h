@@ -31,9 +31,25 @@ bool heif_reader_can_decode();
 /// device or a thumbnail. Loads the module.
 QString heif_reader_version();
 
-/// The primary image, turned and mirrored as the file says, as RGBA; a null
-/// image when it cannot be read or decoded. Does not check heif_enabled().
-QImage decode_heif_image(const QString& path);
+/// Decodes the primary image, turned and mirrored as the file says, and
+/// hands its pixels (RGBA) to `sink`; false (and no call) when it cannot be
+/// read or decoded. Does not check heif_enabled().
+bool decode_heif_pixels(const QString& path, PixelSink sink, void* receiver);
+
+/// The same as an image; a null image when it cannot be read or decoded.
+/// Inline: only the window makes images, and the command line does not
+/// link Qt's image library.
+inline QImage decode_heif_image(const QString& path) {
+    QImage image;
+    decode_heif_pixels(
+        path,
+        [](void* receiver, const DecodedPixels& pixels) {
+            *static_cast<QImage*>(receiver) =
+                QImage(pixels.data, pixels.width, pixels.height, pixels.stride, QImage::Format_RGBA8888).copy();
+        },
+        &image);
+    return image;
+}
 
 /// The primary image's size and EXIF block from the file's boxes, nothing
 /// decoded; nothing when the file is no HEIF container (libheif turns it

@@ -113,7 +113,7 @@ Q_DECL_EXPORT bool arkistomo_heif_read_header(QIODevice* file, qint64 max_exif_b
 }
 
 // libheif applies the file's own rotation and mirroring while decoding.
-Q_DECL_EXPORT bool arkistomo_heif_decode(QIODevice* file, arkistomo::HeifPixelSink sink, void* receiver) {
+Q_DECL_EXPORT bool arkistomo_heif_decode(QIODevice* file, arkistomo::PixelSink sink, void* receiver) {
     using namespace arkistomo;
     try {
         const std::optional<Primary> primary = open_primary(*file);
@@ -129,7 +129,7 @@ Q_DECL_EXPORT bool arkistomo_heif_decode(QIODevice* file, arkistomo::HeifPixelSi
         const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
         const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
         if (!data || width <= 0 || height <= 0) return false;
-        sink(receiver, data, width, height, stride);
+        sink(receiver, DecodedPixels{data, width, height, stride, PixelLayout::rgba8888});
         return true;
     } catch (...) {
         return false;

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "catalogue/decoded_pixels.h"
+
 class QIODevice;
 
 namespace arkistomo {
@@ -38,15 +40,10 @@ using HeifModuleCanDecode = bool (*)();
 /// throws.
 using HeifModuleReadHeader = bool (*)(QIODevice* file, qint64 max_exif_bytes, HeifHeader* header);
 
-/// Receives the decoded pixels: RGBA, 8 bits a channel, rows `stride`
-/// bytes apart; valid only during the call.
-using HeifPixelSink = void (*)(void* receiver, const unsigned char* rgba, int width, int height,
-                               int stride);
-
 /// Decodes the primary image, turned and mirrored as the file says, and
-/// hands its pixels to `sink`; false (and no call) when it cannot. Never
-/// throws.
-using HeifModuleDecode = bool (*)(QIODevice* file, HeifPixelSink sink, void* receiver);
+/// hands its pixels (PixelLayout::rgba8888) to `sink`; false (and no call)
+/// when it cannot. Never throws.
+using HeifModuleDecode = bool (*)(QIODevice* file, PixelSink sink, void* receiver);
 
 inline constexpr char HEIF_MODULE_VERSION_SYMBOL[] = "arkistomo_heif_version";
 inline constexpr char HEIF_MODULE_CAN_DECODE_SYMBOL[] = "arkistomo_heif_can_decode";

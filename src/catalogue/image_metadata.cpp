@@ -1,7 +1,6 @@
 #include "catalogue/image_metadata.h"
 
 #include <QByteArrayView>
-#include <QImageReader>
 #include <QLoggingCategory>
 #include <QtEndian>
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "catalogue/capture_dates.h"
 #include "catalogue/exiv2_block_io.h"
 #include "catalogue/heif_image.h"
+#include "catalogue/image_library.h"
 #include "catalogue/image_support.h"
 #include "catalogue/jpeg_header.h"
 #include "common/casefold.h"
@@ -232,9 +232,7 @@ void read_jpeg_parts(const QString& path, Exiv2Reading& reading) {
 // it. Used only for formats whose header Qt reads quickly and quietly:
 // BMP, GIF and WebP.
 QSize qt_header_size(const QString& path, const QByteArray& format) {
-    QImageReader reader(path, format);
-    reader.setAutoDetectImageFormat(false);
-    return reader.size();
+    return image_header_size(path, format);
 }
 
 // A BMP stored top-down has a negative height in its header, which is

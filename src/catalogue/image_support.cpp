@@ -1,15 +1,11 @@
 #include "catalogue/image_support.h"
 
-#include <QImageReader>
-
 #include "catalogue/heif_image.h"
+#include "catalogue/image_library.h"
 
 namespace arkistomo {
 
-bool image_library_available() {
-    const auto formats = QImageReader::supportedImageFormats();
-    return formats.contains("jpeg") && formats.contains("png");
-}
+bool image_library_available() { return image_library_reads_jpeg_and_png(); }
 
 QString image_library_missing_message() {
     return QStringLiteral(

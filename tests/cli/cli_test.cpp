@@ -95,16 +95,18 @@ TEST(Cli, PreviewPrintsTheSummaryAndWritesTheRecords) {
 }
 
 #ifdef Q_OS_LINUX
-// libavformat, libheif and the libraries they pull in (codecs whose start-up
-// code alone took a fifth of a start) are loaded with the first video or
-// HEIC photo, not at every start: the dynamic loader lists what it loads.
-TEST(Cli, StartsWithoutTheVideoOrHeicLibraries) {
+// libavformat, libheif, QtGui and the libraries they pull in (codecs whose
+// start-up code alone took a fifth of a start, X11, fontconfig, D-Bus...)
+// are loaded with the first video, HEIC photo or picture decoded, not at
+// every start: the dynamic loader lists what it loads.
+TEST(Cli, StartsWithoutTheVideoHeicOrImageLibraries) {
     const test::EnvironmentScope loader_log("LD_DEBUG", "files");
     const Outcome o = run_cli({"--version"});
     EXPECT_EQ(o.out.trimmed(), "arkistomo-cli 2.0.1");
     ASSERT_TRUE(o.err.contains("file=")) << "the loader lists nothing here";
     for (const char* library : {"libavformat", "libavcodec", "arkistomo_video", "libheif", "libde265",
-                                "libx265", "libaom", "libdav1d", "arkistomo_heif"})
+                                "libx265", "libaom", "libdav1d", "arkistomo_heif", "libQt6Gui", "libX11",
+                                "libfontconfig", "arkistomo_image"})
         EXPECT_FALSE(o.err.contains(library)) << library << "\n" << o.err.toStdString();
 }
 

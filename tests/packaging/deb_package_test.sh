@@ -30,6 +30,7 @@ dpkg -x "$DEB" "$ROOT"
 DOC=usr/share/doc/arkistomo
 for path in usr/bin/arkistomo usr/bin/arkistomo-cli usr/lib/arkistomo/OHJE_Arkistomo.txt \
             usr/lib/arkistomo/arkistomo_video.so usr/lib/arkistomo/arkistomo_heif.so \
+            usr/lib/arkistomo/arkistomo_image.so \
             usr/share/applications/arkistomo.desktop usr/share/icons/hicolor/scalable/apps/arkistomo.svg \
             $DOC/copyright $DOC/THIRD_PARTY_NOTICES.txt $DOC/changelog.gz \
             usr/share/man/man1/arkistomo.1.gz usr/share/man/man1/arkistomo-cli.1.gz; do
@@ -98,4 +99,12 @@ if command -v heif-enc >/dev/null && command -v exiv2 >/dev/null; then
 else
   fail "heif-enc tai exiv2 puuttuu: aja scripts/install-deps.sh"
 fi
+# And Qt's image readers in their module: two copies of a PNG are one group
+# of similar images.
+mkdir -p "$WORK/png"
+ffmpeg -v error -f lavfi -i testsrc=s=64x48 -frames:v 1 "$WORK/png/a.png" || fail "ffmpeg"
+cp "$WORK/png/a.png" "$WORK/png/b.png"
+SIMILAR=$(XDG_CONFIG_HOME="$WORK/asetukset" "$ROOT/usr/bin/arkistomo-cli" similar "$WORK/png" </dev/null) ||
+  fail "similar"
+grep -q "^Ryhmä 1 (2 kuvaa)" <<<"$SIMILAR" || fail "asennettu ohjelma ei lukenut PNG-kuvia: $SIMILAR"
 echo "deb-paketti kunnossa: $(basename "$DEB")"
