@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace arkistomo {
 namespace {
@@ -18,6 +20,17 @@ QString without_folder(QString text, const QString& folder) {
 }
 
 ReaderModuleLoad failed(const QString& problem) { return {{}, problem}; }
+
+// A loaded module is never unloaded: its functions are called until the
+// process ends. Its library object stays reachable (and is never
+// destroyed, which at exit would race with threads still reading), so that
+// a leak checker does not count it.
+void keep_loaded(std::unique_ptr<QLibrary> library) {
+    static std::mutex mutex;
+    static auto* const loaded = new std::vector<QLibrary*>;
+    const std::lock_guard lock(mutex);
+    loaded->push_back(library.release());
+}
 
 }  // namespace
 
@@ -43,8 +56,7 @@ ReaderModuleLoad load_reader_module(const QString& folder, const QString& file_n
             return failed(QStringLiteral("%1 ei ole tämän ohjelmaversion %2").arg(file_name, reader));
         module.functions.push_back(function);
     }
-    // Never unloaded: the functions are called until the process ends.
-    library.release();
+    keep_loaded(std::move(library));
     return module;
 }
 
