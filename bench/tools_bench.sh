@@ -72,8 +72,9 @@ fi
 # metadata (no option here needs their dates); of the same-size ones only
 # the first 4 KiB are read, and those that share that too are read side by
 # side with one SHA-256 per run of identical files. The program's start is
-# timed on its own: it loads its libraries (libavformat only with the first
-# video), which jdupes does not have.
+# timed on its own: it loads its libraries (libavformat, libheif and QtGui
+# only when a video, a HEIC photo or another picture's pixels are read),
+# which jdupes does not have.
 echo "--- exact duplicates from the command line"
 ensure_build
 CORPUS_DIR="$WORK/corpus_$CORPUS"

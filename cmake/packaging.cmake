@@ -4,7 +4,8 @@
 # so they are installed together: on Windows everything goes into one
 # folder; on Linux the programs and documents live in lib/arkistomo, and
 # bin holds links to them (the program resolves the link to find its folder).
-# The video reader module lies beside the programs, where they load it from.
+# The reader modules (videos, HEIC photos, Qt's image readers) lie beside
+# the programs, where they load them from.
 
 include(GNUInstallDirs)
 
@@ -19,7 +20,7 @@ else()
   set(PROGRAM_FOLDER ${CMAKE_INSTALL_LIBDIR}/arkistomo)
   set(DOC_FOLDER ${CMAKE_INSTALL_DATADIR}/doc/arkistomo)
   install(TARGETS arkistomo arkistomo-cli RUNTIME DESTINATION ${PROGRAM_FOLDER})
-  install(TARGETS arkistomo_video LIBRARY DESTINATION ${PROGRAM_FOLDER})
+  install(TARGETS arkistomo_video arkistomo_heif arkistomo_image LIBRARY DESTINATION ${PROGRAM_FOLDER})
   install(FILES ${ARKISTOMO_DOCUMENTS} DESTINATION ${PROGRAM_FOLDER})
   foreach(program arkistomo arkistomo-cli)
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install-links)

@@ -41,7 +41,8 @@ endforeach()
 
 # --- What the folder must hold ---------------------------------------------------------
 set(required
-  arkistomo.exe arkistomo-cli.exe arkistomo_video.dll qt.conf OHJE_Arkistomo.txt LICENSE THIRD_PARTY_NOTICES.txt
+  arkistomo.exe arkistomo-cli.exe arkistomo_video.dll arkistomo_heif.dll arkistomo_image.dll qt.conf
+  OHJE_Arkistomo.txt LICENSE THIRD_PARTY_NOTICES.txt
   platforms/qwindows${suffix}.dll
   imageformats/qjpeg${suffix}.dll imageformats/qgif${suffix}.dll imageformats/qico${suffix}.dll
   imageformats/qwebp${suffix}.dll imageformats/qtiff${suffix}.dll

@@ -1,5 +1,5 @@
-# The Windows install folder: the two programs and their video reader
-# module, every DLL they and Qt's plugins need, the plugins in their type
+# The Windows install folder: the two programs and their reader modules
+# (videos, HEIC photos, Qt's image readers), every DLL they and Qt's plugins need, the plugins in their type
 # folders beside the programs (platforms, styles, imageformats, tls, ...),
 # qt.conf, the user guide and the licence texts, all in one folder that the
 # NSIS installer copies as it stands.
@@ -28,9 +28,10 @@ else()
 endif()
 
 install(TARGETS arkistomo arkistomo-cli RUNTIME DESTINATION .)
-# A module is a library to CMake, also where it is a DLL; the DLLs it needs
-# (libavformat's) are gathered with the others by windows-deploy.cmake.
-install(TARGETS arkistomo_video LIBRARY DESTINATION .)
+# A module is a library to CMake, also where it is a DLL; the DLLs they need
+# (libavformat's, libheif's) are gathered with the others by
+# windows-deploy.cmake.
+install(TARGETS arkistomo_video arkistomo_heif arkistomo_image LIBRARY DESTINATION .)
 install(FILES ${ARKISTOMO_DOCUMENTS} ${ARKISTOMO_LICENCE_TEXTS} DESTINATION .)
 
 # The Visual C++ runtime DLLs beside the programs, so that no

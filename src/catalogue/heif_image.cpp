@@ -1,52 +1,79 @@
 #include "catalogue/heif_image.h"
 
-#include <libheif/heif.h>
-
-#include <QFile>
 #include <QFileInfo>
-#include <memory>
+
+#include "catalogue/block_file.h"
+#include "catalogue/reader_module.h"
 
 namespace arkistomo {
-
 namespace {
 
-struct HeifDeleter {
-    void operator()(heif_context* c) const { heif_context_free(c); }
-    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
-    void operator()(heif_image* i) const { heif_image_release(i); }
-};
+// The module beside the program, loaded by the first call from any thread.
+const HeifModule& heif_module() {
+    static const HeifModule module = load_heif_module(reader_module_folder());
+    return module;
+}
 
 }  // namespace
+
+QString heif_module_file_name() { return QStringLiteral(ARKISTOMO_HEIF_MODULE_FILE); }
+
+HeifModule load_heif_module(const QString& folder) {
+    const ReaderModuleLoad load =
+        load_reader_module(folder, heif_module_file_name(),
+                           {HEIF_MODULE_VERSION_SYMBOL, HEIF_MODULE_CAN_DECODE_SYMBOL,
+                            HEIF_MODULE_READ_HEADER_SYMBOL, HEIF_MODULE_DECODE_SYMBOL},
+                           QStringLiteral("HEIC-kuvien lukija"));
+    HeifModule module;
+    module.problem = load.problem;
+    if (load.functions.empty()) return module;
+    module.version = reinterpret_cast<HeifModuleVersion>(load.functions[0]);
+    module.can_decode = reinterpret_cast<HeifModuleCanDecode>(load.functions[1]);
+    module.read_header = reinterpret_cast<HeifModuleReadHeader>(load.functions[2]);
+    module.decode = reinterpret_cast<HeifModuleDecode>(load.functions[3]);
+    return module;
+}
+
+QString heif_module_version_text(const HeifModule& module) {
+    if (!module.version)
+        return QStringLiteral("ei käytössä: HEIC-kuvien lukijaa ei voitu ladata (%1), joten HEIC- ja "
+                              "HEIF-kuvien päivämääriä, laitteita ja pikkukuvia ei lueta")
+            .arg(module.problem);
+    const QString version = QString::fromLatin1(module.version());
+    if (!module.can_decode())
+        return QStringLiteral("%1 ilman HEVC-purkajaa, joten HEIC- ja HEIF-kuvien päivämääriä, "
+                              "laitteita ja pikkukuvia ei lueta")
+            .arg(version);
+    return version;
+}
 
 bool is_heif_path(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     return suffix == QLatin1String("heic") || suffix == QLatin1String("heif");
 }
 
-// libheif applies the file's own rotation and mirroring while decoding.
-QImage decode_heif_image(const QString& path) {
-    std::unique_ptr<heif_context, HeifDeleter> context(heif_context_alloc());
-    if (!context) return {};
-    const QByteArray name = QFile::encodeName(path);
-    if (heif_context_read_from_file(context.get(), name.constData(), nullptr).code != heif_error_Ok)
-        return {};
-    heif_image_handle* raw_handle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &raw_handle).code != heif_error_Ok)
-        return {};
-    std::unique_ptr<heif_image_handle, HeifDeleter> handle(raw_handle);
-    heif_image* raw_image = nullptr;
-    if (heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB,
-                          heif_chroma_interleaved_RGBA, nullptr)
-            .code != heif_error_Ok)
-        return {};
-    std::unique_ptr<heif_image, HeifDeleter> image(raw_image);
-    int stride = 0;
-    const uint8_t* data =
-        heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
-    if (!data || width <= 0 || height <= 0) return {};
-    return QImage(data, width, height, stride, QImage::Format_RGBA8888).copy();
+bool heif_reader_can_decode() {
+    const HeifModule& module = heif_module();
+    return module.can_decode && module.can_decode();
+}
+
+QString heif_reader_version() { return heif_module_version_text(heif_module()); }
+
+// Read through a block file: only a regular file opens (a FIFO in a
+// photo's place fails instead of blocking), whatever characters its name
+// has.
+bool decode_heif_pixels(const QString& path, PixelSink sink, void* receiver) {
+    const HeifModule& module = heif_module();
+    if (!module.decode) return false;
+    BlockFile file(path);
+    return file.open_for_reading() && module.decode(&file, sink, receiver);
+}
+
+std::optional<HeifHeader> read_heif_header(QIODevice& file, qint64 max_exif_bytes) {
+    const HeifModule& module = heif_module();
+    HeifHeader header;
+    if (!module.read_header || !module.read_header(&file, max_exif_bytes, &header)) return std::nullopt;
+    return header;
 }
 
 }  // namespace arkistomo

@@ -1,9 +1,6 @@
 #include "catalogue/image_metadata.h"
 
-#include <libheif/heif.h>
-
 #include <QByteArrayView>
-#include <QImageReader>
 #include <QLoggingCategory>
 #include <QtEndian>
 #include <algorithm>
@@ -20,6 +17,8 @@
 #include "catalogue/block_file.h"
 #include "catalogue/capture_dates.h"
 #include "catalogue/exiv2_block_io.h"
+#include "catalogue/heif_image.h"
+#include "catalogue/image_library.h"
 #include "catalogue/image_support.h"
 #include "catalogue/jpeg_header.h"
 #include "common/casefold.h"
@@ -233,9 +232,7 @@ void read_jpeg_parts(const QString& path, Exiv2Reading& reading) {
 // it. Used only for formats whose header Qt reads quickly and quietly:
 // BMP, GIF and WebP.
 QSize qt_header_size(const QString& path, const QByteArray& format) {
-    QImageReader reader(path, format);
-    reader.setAutoDetectImageFormat(false);
-    return reader.size();
+    return image_header_size(path, format);
 }
 
 // A BMP stored top-down has a negative height in its header, which is
@@ -301,42 +298,11 @@ std::optional<ImageMetadata> read_short_file(BlockFile& file) {
 
 // --- HEIC and HEIF ------------------------------------------------------------
 
-// libheif reads through the open file, whichever name it has.
-int64_t heif_position(void* file) { return static_cast<QIODevice*>(file)->pos(); }
-
-int heif_read(void* data, size_t size, void* file) {
-    const auto wanted = static_cast<qint64>(size);
-    return static_cast<QIODevice*>(file)->read(static_cast<char*>(data), wanted) == wanted ? 0 : 1;
-}
-
-int heif_seek(int64_t position, void* file) {
-    return static_cast<QIODevice*>(file)->seek(position) ? 0 : 1;
-}
-
-heif_reader_grow_status heif_wait(int64_t target_size, void* file) {
-    return target_size <= static_cast<QIODevice*>(file)->size()
-               ? heif_reader_grow_status_size_reached
-               : heif_reader_grow_status_size_beyond_eof;
-}
-
-const heif_reader DEVICE_HEIF_READER = {1, heif_position, heif_read, heif_seek, heif_wait};
-
-struct HeifContextFree {
-    void operator()(heif_context* context) const { heif_context_free(context); }
-};
-struct HeifHandleRelease {
-    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
-};
-
 // The EXIF block of a HEIF file starts with four bytes that give the offset
 // of the TIFF header after them.
-Exiv2::ExifData heif_exif(const heif_image_handle* handle) {
-    heif_item_id id = 0;
-    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1) return {};
-    const size_t size = heif_image_handle_get_metadata_size(handle, id);
-    if (size <= 4 || size > MAX_EXIF_BYTES) return {};
-    QByteArray block(static_cast<qsizetype>(size), '\0');
-    if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok) return {};
+Exiv2::ExifData heif_exif(const QByteArray& block) {
+    const auto size = static_cast<size_t>(block.size());
+    if (size <= 4) return {};
     const auto offset = qFromBigEndian<quint32>(block.constData());
     if (offset > size - 4) return {};
     const auto* tiff = reinterpret_cast<const Exiv2::byte*>(block.constData()) + 4 + offset;
@@ -346,19 +312,10 @@ Exiv2::ExifData heif_exif(const heif_image_handle* handle) {
 // Only the container's boxes are read; no image data is decoded. The size
 // is that of the primary image as libheif presents it (rotation applied).
 std::optional<ImageMetadata> read_heif(QIODevice& file) {
-    if (!file.seek(0)) return std::nullopt;
-    std::unique_ptr<heif_context, HeifContextFree> context(heif_context_alloc());
-    if (!context ||
-        heif_context_read_from_reader(context.get(), &DEVICE_HEIF_READER, &file, nullptr).code !=
-            heif_error_Ok)
-        return std::nullopt;
-    heif_image_handle* raw_handle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &raw_handle).code != heif_error_Ok)
-        return std::nullopt;
-    std::unique_ptr<heif_image_handle, HeifHandleRelease> handle(raw_handle);
-    auto result = with_size(heif_image_handle_get_width(handle.get()),
-                            heif_image_handle_get_height(handle.get()));
-    if (result) read_exif(heif_exif(handle.get()), *result);
+    const std::optional<HeifHeader> header = read_heif_header(file, MAX_EXIF_BYTES);
+    if (!header) return std::nullopt;
+    auto result = with_size(header->width, header->height);
+    if (result) read_exif(heif_exif(header->exif), *result);
     return result;
 }
 

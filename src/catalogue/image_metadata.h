@@ -4,7 +4,8 @@
 // without decoding any pixels (this runs for every image of a scan).
 //
 // JPEG, PNG, TIFF, BMP, GIF and WebP are read with Exiv2; HEIC and HEIF with
-// libheif, whose EXIF block Exiv2 then parses. The format is recognised from
+// libheif (in the HEIC reader module, heif_image.h), whose EXIF block Exiv2
+// then parses. The format is recognised from
 // the file's content, not from its name. Damaged files keep what can still
 // be read: what Exiv2 had read before it gave up, a JPEG's frame header and
 // EXIF segment on their own, and the header size from Qt's reader for BMP

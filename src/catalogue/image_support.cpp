@@ -1,14 +1,11 @@
 #include "catalogue/image_support.h"
 
-#include <QImageReader>
-#include <libheif/heif.h>
+#include "catalogue/heif_image.h"
+#include "catalogue/image_library.h"
 
 namespace arkistomo {
 
-bool image_library_available() {
-    const auto formats = QImageReader::supportedImageFormats();
-    return formats.contains("jpeg") && formats.contains("png");
-}
+bool image_library_available() { return image_library_reads_jpeg_and_png(); }
 
 QString image_library_missing_message() {
     return QStringLiteral(
@@ -18,20 +15,8 @@ QString image_library_missing_message() {
         "Arkistomo uudelleen ja käynnistä ohjelma sitten uudestaan.");
 }
 
-namespace {
-
-bool probe_heif() {
-    try {
-        return heif_have_decoder_for_format(heif_compression_HEVC) != 0;
-    } catch (...) {
-        return false;
-    }
-}
-
-}  // namespace
-
 bool heif_enabled() {
-    static const bool enabled = probe_heif();
+    static const bool enabled = heif_reader_can_decode();
     return enabled;
 }
 

@@ -1,32 +1,18 @@
 #include "catalogue/video_probe.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 
+#include "catalogue/reader_module.h"
 #include "catalogue/video_probe_module.h"
 
 namespace arkistomo {
 namespace {
 
 // The module beside the program, loaded by the first call from any thread.
-// Without an application object there is no program folder to look in.
 const VideoModule& video_module() {
-    static const VideoModule module =
-        QCoreApplication::instance()
-            ? load_video_module(QCoreApplication::applicationDirPath())
-            : VideoModule{nullptr, nullptr, QStringLiteral("ohjelman kansio ei ole tiedossa")};
+    static const VideoModule module = load_video_module(reader_module_folder());
     return module;
-}
-
-// The loader's own words name the module by its full path; the error
-// report promises no folder paths, and the file name is what tells.
-QString without_folder(QString text, const QString& folder) {
-    for (const QString& form : {folder, QDir::toNativeSeparators(folder)})
-        text.replace(form + QLatin1Char('/'), QString()).replace(form + QLatin1Char('\\'), QString());
-    return text;
 }
 
 }  // namespace
@@ -34,22 +20,13 @@ QString without_folder(QString text, const QString& folder) {
 QString video_module_file_name() { return QStringLiteral(ARKISTOMO_VIDEO_MODULE_FILE); }
 
 VideoModule load_video_module(const QString& folder) {
-    const QString path = QDir(folder).filePath(video_module_file_name());
-    if (!QFileInfo::exists(path))
-        return {nullptr, nullptr, QStringLiteral("%1 puuttuu ohjelman kansiosta").arg(video_module_file_name())};
-    // Never unloaded: the functions are called until the process ends.
-    auto* library = new QLibrary(path);
-    if (!library->load())
-        return {nullptr, nullptr, without_folder(library->errorString(), folder)};
-    VideoModule module{
-        reinterpret_cast<VideoModuleVersion>(library->resolve(VIDEO_MODULE_VERSION_SYMBOL)),
-        reinterpret_cast<VideoModuleReadTags>(library->resolve(VIDEO_MODULE_READ_TAGS_SYMBOL)),
-        QString()};
-    if (!module.version || !module.read_tags)
-        return {nullptr, nullptr,
-                QStringLiteral("%1 ei ole tämän ohjelmaversion videoiden lukija")
-                    .arg(video_module_file_name())};
-    return module;
+    const ReaderModuleLoad load =
+        load_reader_module(folder, video_module_file_name(),
+                           {VIDEO_MODULE_VERSION_SYMBOL, VIDEO_MODULE_READ_TAGS_SYMBOL},
+                           QStringLiteral("videoiden lukija"));
+    if (load.functions.empty()) return {nullptr, nullptr, load.problem};
+    return {reinterpret_cast<VideoModuleVersion>(load.functions[0]),
+            reinterpret_cast<VideoModuleReadTags>(load.functions[1]), QString()};
 }
 
 QString video_module_version_text(const VideoModule& module) {

@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -10,6 +9,7 @@
 
 #include "catalogue/heif_image.h"
 #include "catalogue/image_integrity.h"
+#include "catalogue/image_library.h"
 #include "catalogue/image_support.h"
 #include "catalogue/jpeg_header.h"
 #include "tools/exif_orientation.h"
@@ -143,12 +143,8 @@ std::optional<GreyImage> upright_jpeg_luma(const QByteArray& jpeg,
     return upright(*luma, orientation_of_jpeg(jpeg));
 }
 
-// A picture this large is no photo; its header is damaged or made to harm.
-bool beyond_limits(const QSize& size) {
-    return size.width() > JPEG_MAX_SIDE || size.height() > JPEG_MAX_SIDE ||
-           static_cast<unsigned long long>(size.width()) *
-                   static_cast<unsigned long long>(size.height()) >
-               JPEG_MAX_PIXELS;
+void take_grey(void* receiver, const DecodedPixels& pixels) {
+    *static_cast<GreyImage*>(receiver) = grey_of(pixels);
 }
 
 // Other formats, and the JPEGs whose colours the decoder cannot give as
@@ -158,11 +154,15 @@ bool beyond_limits(const QSize& size) {
 // them sees it.
 GreyImage grey_from_library(const QString& path) {
     if (image_is_truncated(path)) return {};
-    if (is_heif_path(path)) return heif_enabled() ? grey_of(decode_heif_image(path)) : GreyImage();
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    if (beyond_limits(reader.size())) return {};
-    return grey_of(reader.read());
+    GreyImage grey;
+    if (is_heif_path(path)) {
+        if (heif_enabled()) decode_heif_pixels(path, take_grey, &grey);
+        return grey;
+    }
+    // A picture larger than this is no photo; its header is damaged or
+    // made to harm.
+    decode_image_pixels(path, JPEG_MAX_SIDE, JPEG_MAX_PIXELS, take_grey, &grey);
+    return grey;
 }
 
 // The picture in its viewing orientation, in grey. A JPEG that the JPEG
@@ -184,7 +184,7 @@ GreyImage upright_grey(const QString& path, const std::atomic<bool>* cancel) {
 
 }  // namespace
 
-std::array<std::uint8_t, 64> grey_8x8(const QImage& image) { return resize_to_8x8(grey_of(image)); }
+std::array<std::uint8_t, 64> grey_8x8(const GreyImage& grey) { return resize_to_8x8(grey); }
 
 std::optional<std::uint64_t> average_hash_of_grey(const GreyImage& grey) {
     if (grey.empty()) return std::nullopt;
@@ -195,10 +195,6 @@ std::optional<std::uint64_t> average_hash_of_grey(const GreyImage& grey) {
     std::uint64_t hash = 0;
     for (std::uint8_t v : values) hash = (hash << 1) | (64 * v >= sum ? 1u : 0u);
     return hash;
-}
-
-std::optional<std::uint64_t> average_hash_of_image(const QImage& image) {
-    return average_hash_of_grey(grey_of(image));
 }
 
 std::optional<std::uint64_t> average_hash(const QString& path, const std::atomic<bool>* cancel) {

@@ -30,12 +30,19 @@ std::optional<std::uint64_t> average_hash(const QString& path,
 /// empty picture.
 std::optional<std::uint64_t> average_hash_of_grey(const GreyImage& grey);
 
-/// The hash of decoded pixels, already upright: their 8-bit BT.601 grey
-/// (grey_of) hashed as above. Nothing for a null image.
-std::optional<std::uint64_t> average_hash_of_image(const QImage& image);
+/// The 64 grey values the hash of a grey picture is taken from, top row
+/// first.
+std::array<std::uint8_t, 64> grey_8x8(const GreyImage& grey);
 
-/// The 64 grey values the hash is taken from, top row first.
-std::array<std::uint8_t, 64> grey_8x8(const QImage& image);
+/// The hash of decoded pixels, already upright: their 8-bit BT.601 grey
+/// (grey_of) hashed as above. Nothing for a null image. Inline, as
+/// grey_of(QImage) is.
+inline std::optional<std::uint64_t> average_hash_of_image(const QImage& image) {
+    return average_hash_of_grey(grey_of(image));
+}
+
+/// The 64 grey values the hash of decoded pixels is taken from.
+inline std::array<std::uint8_t, 64> grey_8x8(const QImage& image) { return grey_8x8(grey_of(image)); }
 
 /// The number of bit positions in which the two hashes differ.
 inline int hamming_distance(std::uint64_t a, std::uint64_t b) { return std::popcount(a ^ b); }

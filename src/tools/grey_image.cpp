@@ -1,5 +1,8 @@
 #include "tools/grey_image.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace arkistomo {
 
 namespace {
@@ -31,19 +34,36 @@ StoredPosition stored_position(int orientation, int x, int y, int w, int h) {
     }
 }
 
+struct Rgb {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+};
+
+Rgb rgb_at(const unsigned char* line, int x, PixelLayout layout) {
+    if (layout == PixelLayout::rgba8888) {
+        const unsigned char* pixel = line + 4 * x;
+        return {pixel[0], pixel[1], pixel[2]};
+    }
+    std::uint32_t word;  // 0xffRRGGBB in the machine's byte order
+    std::memcpy(&word, line + 4 * x, sizeof word);
+    return {static_cast<int>((word >> 16) & 0xff), static_cast<int>((word >> 8) & 0xff),
+            static_cast<int>(word & 0xff)};
+}
+
 }  // namespace
 
-GreyImage grey_of(const QImage& image) {
-    if (image.isNull()) return {};
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    GreyImage grey{rgb.width(), rgb.height(), {}};
+GreyImage grey_of(const DecodedPixels& pixels) {
+    if (!pixels.data || pixels.width <= 0 || pixels.height <= 0) return {};
+    GreyImage grey{pixels.width, pixels.height, {}};
     grey.pixels.resize(static_cast<std::size_t>(grey.width) * grey.height);
     for (int y = 0; y < grey.height; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        const unsigned char* line = pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride;
         std::uint8_t* out = grey.pixels.data() + static_cast<std::size_t>(y) * grey.width;
-        for (int x = 0; x < grey.width; ++x)
-            out[x] = static_cast<std::uint8_t>(
-                (299 * qRed(line[x]) + 587 * qGreen(line[x]) + 114 * qBlue(line[x]) + 500) / 1000);
+        for (int x = 0; x < grey.width; ++x) {
+            const Rgb c = rgb_at(line, x, pixels.layout);
+            out[x] = static_cast<std::uint8_t>((299 * c.red + 587 * c.green + 114 * c.blue + 500) / 1000);
+        }
     }
     return grey;
 }

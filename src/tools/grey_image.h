@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "catalogue/decoded_pixels.h"
+
 namespace arkistomo {
 
 struct GreyImage {
@@ -27,9 +29,19 @@ struct GreyImage {
 };
 
 /// The picture in 8-bit grey with the ITU-R BT.601 luma weights
-/// (0.299 R + 0.587 G + 0.114 B), rounded to the nearest value. Empty for a
-/// null image.
-GreyImage grey_of(const QImage& image);
+/// (0.299 R + 0.587 G + 0.114 B), rounded to the nearest value; alpha is
+/// left out. Empty for no pixels.
+GreyImage grey_of(const DecodedPixels& pixels);
+
+/// The same for an image; empty for a null image. Inline: only the window
+/// and the tests have images, and the command line does not link Qt's
+/// image library.
+inline GreyImage grey_of(const QImage& image) {
+    if (image.isNull()) return {};
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    return grey_of(DecodedPixels{rgb.constBits(), rgb.width(), rgb.height(),
+                                 static_cast<int>(rgb.bytesPerLine()), PixelLayout::rgb32});
+}
 
 /// The picture turned and mirrored as an EXIF orientation value (1 to 8)
 /// says, so that it stands as it is meant to be viewed. Any other value

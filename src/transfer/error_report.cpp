@@ -19,6 +19,7 @@ QString error_report_text(const ErrorReportFacts& f) {
         f.runtime,
         QStringLiteral("Videoiden lukija: ohjelmaan sisältyvä libavformat %1")
             .arg(f.video_reader_version),
+        QStringLiteral("HEIC-kuvien lukija: ohjelmaan sisältyvä libheif %1").arg(f.heif_reader_version),
         QStringLiteral("Valitut mediatyypit: %1").arg(types.join(QStringLiteral(", "))),
         QStringLiteral("Ohitetut kansiot: %1").arg(f.excluded_folders),
         QString(),

@@ -13,6 +13,7 @@ struct ErrorReportFacts {
     QString system;         ///< the operating system's name, release and version
     QString runtime;        ///< what the program runs on, with its version
     QString video_reader_version;  ///< libavformat's version, as it runs
+    QString heif_reader_version;   ///< libheif's version, as it runs
     QStringList media_types;  ///< the media types whose check box is on
     QString excluded_folders;  ///< as typed
     QStringList last_errors;   ///< failure lines of the last recorded run

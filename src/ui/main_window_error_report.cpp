@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSaveFile>
 
+#include "catalogue/heif_image.h"
 #include "catalogue/video_probe.h"
 #include "platform/destination_checks.h"
 #include "transfer/error_report.h"
@@ -54,6 +55,7 @@ void PhotoSorterApp::create_error_report() {
     facts.system = operating_system_text();
     facts.runtime = runtime_text();
     facts.video_reader_version = video_reader_version();
+    facts.heif_reader_version = heif_reader_version();
     const std::pair<QCheckBox*, QString> types[] = {{ui_.include_images, MEDIA_IMAGE},
                                                     {ui_.include_raw, MEDIA_RAW},
                                                     {ui_.include_videos, MEDIA_VIDEO},

@@ -94,21 +94,63 @@ TEST(Cli, PreviewPrintsTheSummaryAndWritesTheRecords) {
     EXPECT_TRUE(document["skipped_missing_date"].empty());
 }
 
-// Videos are dated by the program itself: with nothing at all on the
-// search path, the tags of MP4, MOV and MKV files give their dates.
 #ifdef Q_OS_LINUX
-// libavformat and the libraries it pulls in are loaded with the first video,
-// not at every start: the dynamic loader lists what it loads.
-TEST(Cli, StartsWithoutTheVideoLibraries) {
+// libavformat, libheif, QtGui and the libraries they pull in (codecs whose
+// start-up code alone took a fifth of a start, X11, fontconfig, D-Bus...)
+// are loaded with the first video, HEIC photo or picture decoded, not at
+// every start: the dynamic loader lists what it loads.
+TEST(Cli, StartsWithoutTheVideoHeicOrImageLibraries) {
     const test::EnvironmentScope loader_log("LD_DEBUG", "files");
     const Outcome o = run_cli({"--version"});
     EXPECT_EQ(o.out.trimmed(), "arkistomo-cli 2.0.1");
     ASSERT_TRUE(o.err.contains("file=")) << "the loader lists nothing here";
-    EXPECT_FALSE(o.err.contains("libavformat")) << o.err.toStdString();
-    EXPECT_FALSE(o.err.contains("libavcodec")) << o.err.toStdString();
+    for (const char* library : {"libavformat", "libavcodec", "arkistomo_video", "libheif", "libde265",
+                                "libx265", "libaom", "libdav1d", "arkistomo_heif", "libQt6Gui", "libX11",
+                                "libfontconfig", "arkistomo_image"})
+        EXPECT_FALSE(o.err.contains(library)) << library << "\n" << o.err.toStdString();
+}
+
+// The HEIC reader module lies beside the program, which reads HEIC photos
+// through it; a program without it says so in its summary instead of
+// passing the photos off as merely undated.
+TEST(Cli, PreviewReadsHeicThroughTheModuleBesideTheProgram) {
+    test::TempFolder tmp;
+    if (!test::make_heic(tmp.file("lahde/IMG_0001.HEIC"), 64, 48,
+                         {{"Exif.Photo.DateTimeOriginal", "2024:06:23 14:28:55"}}))
+        GTEST_SKIP() << "no HEVC encoder";
+    const QString alone = tmp.file("yksin/arkistomo-cli");
+    QDir().mkpath(tmp.file("yksin"));
+    ASSERT_TRUE(QFile::copy(ARKISTOMO_CLI_PATH, alone));
+    struct Case {
+        QString program;
+        bool module_beside;
+    };
+    for (const Case& c : {Case{ARKISTOMO_CLI_PATH, true}, Case{alone, false}}) {
+        SCOPED_TRACE(c.module_beside ? "module beside" : "program alone");
+        const QString json = tmp.file("esikatselu.json");
+        QProcess process;
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(c.program, {"preview", tmp.file("lahde"), tmp.file("kohde"), "--fallback-policy",
+                                  "uncertain", "--json", json});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QString heic_line = QString::fromUtf8("HEIC/HEIF: 1 tiedostoa; EXIF-päivä löytyi %1 tiedostosta.")
+                                      .arg(c.module_beside ? 1 : 0);
+        EXPECT_TRUE(out.contains(heic_line)) << out.toStdString();
+        EXPECT_EQ(out.contains(QString::fromUtf8("HEIC-lisätuki ei ole käytössä tällä asennuksella.")),
+                  !c.module_beside)
+            << out.toStdString();
+        QFile f(json);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const auto record = nlohmann::ordered_json::parse(f.readAll().toStdString())["records"].at(0);
+        EXPECT_EQ(record["capture_date"], c.module_beside ? "2024-06-23T14:28:55" : "") << record.dump();
+    }
 }
 #endif
 
+// Videos are dated by the program itself: with nothing at all on the
+// search path, the tags of MP4, MOV and MKV files give their dates.
 TEST(Cli, PreviewDatesVideosWithAnEmptySearchPath) {
     if (!test::have_program("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
     test::TempFolder tmp;

@@ -19,7 +19,7 @@ grep -q "^Package: arkistomo$" <<<"$FIELDS" || fail "paketin nimi"
 grep -q "^Depends: .*libqt6widgets6" <<<"$FIELDS" || fail "Qt-riippuvuus puuttuu"
 grep -q "^Depends: .*libexiv2" <<<"$FIELDS" || fail "Exiv2-riippuvuus puuttuu"
 grep -q "^Depends: .*libheif1" <<<"$FIELDS" || fail "libheif-riippuvuus puuttuu"
-# Found from the video reader module, which no program links.
+# Found from the reader modules, which no program links.
 grep -q "^Depends: .*libavformat" <<<"$FIELDS" || fail "libavformat-riippuvuus puuttuu"
 grep -q "^Depends: .*qt6-qpa-plugins" <<<"$FIELDS" || fail "Qt:n alustaliitännäiset puuttuvat"
 ! grep -q "ffmpeg" <<<"$FIELDS" || fail "paketti suosittelee yhä ffmpegiä, jota ohjelma ei tarvitse"
@@ -29,7 +29,8 @@ ROOT="$WORK/root"
 dpkg -x "$DEB" "$ROOT"
 DOC=usr/share/doc/arkistomo
 for path in usr/bin/arkistomo usr/bin/arkistomo-cli usr/lib/arkistomo/OHJE_Arkistomo.txt \
-            usr/lib/arkistomo/arkistomo_video.so \
+            usr/lib/arkistomo/arkistomo_video.so usr/lib/arkistomo/arkistomo_heif.so \
+            usr/lib/arkistomo/arkistomo_image.so \
             usr/share/applications/arkistomo.desktop usr/share/icons/hicolor/scalable/apps/arkistomo.svg \
             $DOC/copyright $DOC/THIRD_PARTY_NOTICES.txt $DOC/changelog.gz \
             usr/share/man/man1/arkistomo.1.gz usr/share/man/man1/arkistomo-cli.1.gz; do
@@ -84,4 +85,26 @@ if command -v ffmpeg >/dev/null; then
 else
   fail "ffmpeg puuttuu: aja scripts/install-deps.sh"
 fi
+# And its HEIC reader module: a HEIC made from a JPEG with an EXIF date
+# (heif-enc keeps the JPEG's EXIF) gets that date.
+if command -v heif-enc >/dev/null && command -v exiv2 >/dev/null; then
+  mkdir -p "$WORK/kuvat"
+  ffmpeg -v error -f lavfi -i color=c=gray:s=64x64 -frames:v 1 "$WORK/kuva.jpg" || fail "ffmpeg"
+  exiv2 -M"set Exif.Photo.DateTimeOriginal 2024:06:23 14:28:55" "$WORK/kuva.jpg" || fail "exiv2"
+  heif-enc -q 50 "$WORK/kuva.jpg" -o "$WORK/kuvat/IMG_0001.HEIC" >/dev/null || fail "heif-enc"
+  XDG_CONFIG_HOME="$WORK/asetukset" "$ROOT/usr/bin/arkistomo-cli" preview "$WORK/kuvat" "$WORK/kohde" \
+    --json "$WORK/kuvat.json" </dev/null >/dev/null || fail "esikatselu"
+  grep -q '"capture_date": "2024-06-23T14:28:55"' "$WORK/kuvat.json" ||
+    fail "asennettu ohjelma ei lukenut HEIC-kuvan päivämäärää: $(cat "$WORK/kuvat.json")"
+else
+  fail "heif-enc tai exiv2 puuttuu: aja scripts/install-deps.sh"
+fi
+# And Qt's image readers in their module: two copies of a PNG are one group
+# of similar images.
+mkdir -p "$WORK/png"
+ffmpeg -v error -f lavfi -i testsrc=s=64x48 -frames:v 1 "$WORK/png/a.png" || fail "ffmpeg"
+cp "$WORK/png/a.png" "$WORK/png/b.png"
+SIMILAR=$(XDG_CONFIG_HOME="$WORK/asetukset" "$ROOT/usr/bin/arkistomo-cli" similar "$WORK/png" </dev/null) ||
+  fail "similar"
+grep -q "^Ryhmä 1 (2 kuvaa)" <<<"$SIMILAR" || fail "asennettu ohjelma ei lukenut PNG-kuvia: $SIMILAR"
 echo "deb-paketti kunnossa: $(basename "$DEB")"

@@ -2,8 +2,8 @@
 # Runs the Windows install rules (cmake/packaging.cmake and its Windows
 # modules) with mingw-w64 stand-ins for the programs, Qt's plugins and the
 # libraries they import, and checks the install folder: everything in one
-# folder, the plugins, qt.conf and the video reader module beside the
-# programs, the DLLs of the plugins and of the module copied, the guide and
+# folder, the plugins, qt.conf and the reader modules (videos, HEIC photos,
+# Qt's image readers) beside the programs, the DLLs of the plugins and of the modules copied, the guide and
 # the licence texts present; and that the install fails, naming what is
 # missing, when any of those is gone.
 # Usage: windows_install_test.sh WORK_FOLDER
@@ -40,6 +40,8 @@ dll liblzma "$WORK/libs/liblzma.dll"
 dll tiff "$WORK/libs/tiff.dll" liblzma
 dll avutil-59 "$WORK/libs/avutil-59.dll"
 dll avformat-61 "$WORK/libs/avformat-61.dll" avutil-59
+dll libde265 "$WORK/libs/libde265.dll"
+dll heif "$WORK/libs/heif.dll" libde265
 dll unused "$WORK/libs/unused.dll"
 mkdir -p "$WORK/plugins/"{platforms,styles,imageformats,tls}
 dll qwindows "$WORK/plugins/platforms/qwindows.dll"
@@ -62,9 +64,10 @@ cmake --install "$WORK/build" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 ||
 # written by Qt's deploy script, which leaves it out of the manifest; CPack
 # packs the folder, not the manifest.)
 sed 's|/\./|/|' "$WORK/build/install_manifest.txt" >"$WORK/manifest.txt"
-for path in arkistomo.exe arkistomo-cli.exe arkistomo_video.dll qt.conf OHJE_Arkistomo.txt LICENSE \
-            THIRD_PARTY_NOTICES.txt platforms/qwindows.dll styles/qmodernwindowsstyle.dll imageformats/qwebp.dll \
-            imageformats/qtiff.dll tls/qopensslbackend.dll avformat-61.dll avutil-59.dll \
+for path in arkistomo.exe arkistomo-cli.exe arkistomo_video.dll arkistomo_heif.dll arkistomo_image.dll qt.conf \
+            OHJE_Arkistomo.txt LICENSE THIRD_PARTY_NOTICES.txt platforms/qwindows.dll styles/qmodernwindowsstyle.dll \
+            imageformats/qwebp.dll imageformats/qtiff.dll tls/qopensslbackend.dll avformat-61.dll avutil-59.dll \
+            heif.dll libde265.dll \
             libwebp.dll libsharpyuv.dll tiff.dll liblzma.dll libssl-3-x64.dll libcrypto-3-x64.dll; do
   [ -e "$PREFIX/$path" ] || fail "asennuskansiosta puuttuu $path"
   [ "$path" = qt.conf ] || grep -qxF "$PREFIX/$path" "$WORK/manifest.txt" || fail "$path puuttuu asennusluettelosta"
@@ -80,8 +83,8 @@ grep -q 'CPACK_PACKAGE_EXECUTABLES "arkistomo;Arkistomo"' "$WORK/build/CPackConf
   fail "Käynnistä-valikon pikakuvake puuttuu"
 
 # A folder without any one of these must fail the install, naming it.
-for path in arkistomo.exe arkistomo_video.dll OHJE_Arkistomo.txt LICENSE THIRD_PARTY_NOTICES.txt qt.conf \
-            platforms/qwindows.dll imageformats/qwebp.dll imageformats/qtiff.dll tls/qopensslbackend.dll; do
+for path in arkistomo.exe arkistomo_video.dll arkistomo_heif.dll arkistomo_image.dll OHJE_Arkistomo.txt LICENSE \
+            THIRD_PARTY_NOTICES.txt qt.conf platforms/qwindows.dll imageformats/qwebp.dll imageformats/qtiff.dll tls/qopensslbackend.dll; do
   cp -a "$PREFIX" "$WORK/broken"
   rm "$WORK/broken/$path"
   if cmake -DCMAKE_INSTALL_PREFIX="$WORK/broken" -DARKISTOMO_RUNTIME_DIRS="$WORK/libs" \
