@@ -41,6 +41,8 @@ QString video_module_version_text(const VideoModule& module) {
 
 QString video_reader_version() { return video_module_version_text(video_module()); }
 
+bool video_reader_available() { return video_module().read_tags != nullptr; }
+
 VideoMetadata read_video_metadata(QIODevice& device, const QString& name,
                                   const ProbeLimits& limits) {
     const VideoModule& module = video_module();

@@ -32,6 +32,9 @@ inline constexpr std::chrono::milliseconds FFPROBE_TIMEOUT{20'000};
 /// the module.
 QString video_reader_version();
 
+/// Whether the video reader module is loaded and can read tags; loads it.
+bool video_reader_available();
+
 /// When a read gives up: at its deadline, or as soon as `cancel` is set.
 /// Both are looked at before every read from the file and in libavformat's
 /// own loops (its interrupt callback).

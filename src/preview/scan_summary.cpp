@@ -8,6 +8,7 @@
 #include "catalogue/image_support.h"
 #include "planning/target_layout.h"
 #include "vocabulary/policies.h"
+#include "vocabulary/vocabulary.h"
 
 namespace arkistomo {
 
@@ -77,6 +78,12 @@ QString build_scan_summary(const ScanResult& r, const QString& device_grouping,
         if (!heif_enabled()) line += QStringLiteral(" HEIC-lisätuki ei ole käytössä tällä asennuksella.");
         lines << line;
     }
+    const auto reader_missing = std::find_if(r.issue_counts.begin(), r.issue_counts.end(), [](const auto& count) {
+        return count.first == ISSUE_VIDEO_READER_MISSING;
+    });
+    if (reader_missing != r.issue_counts.end())
+        lines << QStringLiteral("Videoiden lukijaa ei voitu ladata: %1 videon metatietopäivää ei voitu lukea.")
+                     .arg(format_number(reader_missing->second));
     int known = 0, unknown = 0;
     for (const RecordList* list : {&r.records, &r.skipped_missing_date})
         for (const auto& record : *list) (record->device_known() ? known : unknown)++;

@@ -185,6 +185,10 @@ private:
     }
 
     void read_video(MediaRecord& record) const {
+        if (!environment_.probe_video && !video_reader_available()) {
+            record.add_issue(ISSUE_VIDEO_READER_MISSING);
+            return;
+        }
         VideoMetadata meta = environment_.probe_video
                                  ? environment_.probe_video(record.source, cancel_)
                                  : get_video_metadata(record.source, FFPROBE_TIMEOUT, &cancel_);

@@ -42,6 +42,11 @@ inline const QString ISSUE_SUSPICIOUS_DATE = QStringLiteral("Epärealistinen pä
 inline const QString ISSUE_SMALL_IMAGE = QStringLiteral("Erittäin pieni kuva");
 inline const QString ISSUE_UNREADABLE_IMAGE = QStringLiteral("Kuva ei avaudu");
 inline const QString ISSUE_VIDEO_METADATA = QStringLiteral("Videon metatietoa ei löytynyt");
+/// Every video of a scan gets it when the program's video reader could not
+/// be loaded: then no video's tags were read, which is not the same as a
+/// video that has none.
+inline const QString ISSUE_VIDEO_READER_MISSING =
+    QStringLiteral("Videoiden lukija puuttuu: videon metatietopäivää ei voitu lukea");
 inline const QString ISSUE_DUPLICATE_NAME = QStringLiteral("Sama tiedostonimi lähteessä");
 inline const QString ISSUE_UNKNOWN_DEVICE = QStringLiteral("Laite tuntematon");
 inline const QString ISSUE_RAW_WITHOUT_PARTNER = QStringLiteral("RAW-kuva ilman JPG/HEIC-paria");

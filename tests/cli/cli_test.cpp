@@ -185,6 +185,48 @@ TEST(Cli, PreviewDatesVideosWithAnEmptySearchPath) {
                          {"loma.mkv", "2024-06-25T08:00:00" + video}}));
 }
 
+#ifdef Q_OS_LINUX
+// Without the video reader beside the program no video's tags can be read;
+// the preview says so for every video and in its summary, instead of
+// calling the videos untagged.
+TEST(Cli, PreviewTellsWhenTheVideoReaderIsMissing) {
+    if (!test::have_program("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    test::TempFolder tmp;
+    ASSERT_TRUE(test::make_video(tmp.file("lahde/VID_20230101_120000.mp4"),
+                                 {"-metadata", "creation_time=2024-06-23T11:28:55Z"}));
+    const QString alone = tmp.file("yksin/arkistomo-cli");
+    QDir().mkpath(tmp.file("yksin"));
+    ASSERT_TRUE(QFile::copy(ARKISTOMO_CLI_PATH, alone));
+    const QString line = QString::fromUtf8("Videoiden lukijaa ei voitu ladata: 1 videon metatietopäivää ei voitu lukea.");
+    struct Case {
+        QString program;
+        bool module_beside;
+        const char* date;  // from the tags, or else from the name
+        std::vector<std::string> issues;
+    };
+    for (const Case& c : {Case{ARKISTOMO_CLI_PATH, true, "2024-06-23T11:28:55", {}},
+                          Case{alone, false, "2023-01-01T12:00:00", {ISSUE_VIDEO_READER_MISSING.toStdString()}}}) {
+        SCOPED_TRACE(c.module_beside ? "module beside" : "program alone");
+        const QString json = tmp.file("esikatselu.json");
+        QProcess process;
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(c.program, {"preview", tmp.file("lahde"), tmp.file("kohde"), "--json", json});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(out.contains(line), !c.module_beside) << out.toStdString();
+        QFile f(json);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const auto record = nlohmann::ordered_json::parse(f.readAll().toStdString())["records"].at(0);
+        EXPECT_EQ(record["capture_date"], c.date) << record.dump();
+        std::vector<std::string> issues;
+        for (const auto& issue : record["issues"])
+            if (issue != ISSUE_UNKNOWN_DEVICE.toStdString()) issues.push_back(issue);
+        EXPECT_EQ(issues, c.issues) << record.dump();
+    }
+}
+#endif
+
 // The command line plans what the window would: the settings file's aliases
 // always, a saved workflow on request, and its own options over both.
 TEST(Cli, UsesTheSettingsFilesAliasesAndWorkflowsWithoutWritingIt) {
