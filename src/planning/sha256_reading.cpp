@@ -25,9 +25,13 @@ FilePtr open_for_block_reading(const QString& path) {
         errno = error.category() == std::generic_category() ? error.value() : EINVAL;
         return nullptr;
     }
-    const int fd = ::dup(native.native());
-    FilePtr file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
-    if (fd >= 0 && !file) ::close(fd);
+    const int fd = native.release();
+    FilePtr file(::fdopen(fd, "rb"));
+    if (!file) {
+        const int reason = errno;
+        ::close(fd);
+        errno = reason;
+    }
 #endif
     if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
     return file;

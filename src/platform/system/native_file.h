@@ -71,6 +71,9 @@ public:
     void* native() const { return handle_; }
 #else
     int native() const { return fd_; }
+    /// Hands the descriptor over to the caller, who closes it; the object
+    /// is closed afterwards. For wrapping it in a stream without a copy.
+    int release();
 #endif
 
 private:

@@ -86,6 +86,8 @@ NativeFile::~NativeFile() { close(); }
 
 bool NativeFile::is_open() const { return fd_ >= 0; }
 
+int NativeFile::release() { return std::exchange(fd_, -1); }
+
 std::error_code NativeFile::write_all(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
