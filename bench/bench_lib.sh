@@ -29,6 +29,20 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int(
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
+# Kills (SIGKILL) the process PID once the run journal JOURNAL holds COUNT
+# outcome lines, or lets it end; waits for it either way.
+kill_at_outcomes() {
+    local pid=$1 journal=$2 count=$3
+    while kill -0 "$pid" 2>/dev/null; do
+        if [[ -f $journal ]] && (($(grep -c '"outcome"' "$journal" || true) >= count)); then
+            kill -9 "$pid"
+            break
+        fi
+        sleep 0.02
+    done
+    wait "$pid" 2>/dev/null || true
+}
+
 have() { command -v "$1" >/dev/null 2>&1; }
 
 machine_line() {

@@ -85,17 +85,8 @@ fresh() { rm -rf "$1" && mkdir -p "$1"; }
 
 # A copy sort of SRC into DST killed once HALF files have a journal line.
 kill_at_half() {
-    local src=$1 dst=$2 journal="$2/Arkistomo_raportit/kesken_oleva_ajo.jsonl" pid
-    XDG_CONFIG_HOME=$XDG_CONFIG_HOME "$CLI" sort "$src" "$dst" --yes --mode copy >"$WORK/last.log" 2>&1 &
-    pid=$!
-    while kill -0 "$pid" 2>/dev/null; do
-        if [[ -f $journal ]] && (($(grep -c '"outcome"' "$journal" || true) >= HALF)); then
-            kill -9 "$pid"
-            break
-        fi
-        sleep 0.02
-    done
-    wait "$pid" 2>/dev/null || true
+    XDG_CONFIG_HOME=$XDG_CONFIG_HOME "$CLI" sort "$1" "$2" --yes --mode copy >"$WORK/last.log" 2>&1 &
+    kill_at_outcomes $! "$2/Arkistomo_raportit/kesken_oleva_ajo.jsonl" "$HALF"
 }
 
 measure() {

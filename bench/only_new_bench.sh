@@ -72,15 +72,7 @@ again_once() {
 resume_once() {
     fresh_dst
     "$CLI" $(sort_args) >/dev/null 2>&1 &
-    local pid=$!
-    while kill -0 "$pid" 2>/dev/null; do
-        if [[ -f $JOURNAL ]] && (($(grep -c '"outcome"' "$JOURNAL" || true) >= N / 2)); then
-            kill -9 "$pid"
-            break
-        fi
-        sleep 0.02
-    done
-    wait "$pid" 2>/dev/null || true
+    kill_at_outcomes $! "$JOURNAL" $((N / 2))
     sync
     ark resume "$DST" --yes --timing
     local copies

@@ -72,18 +72,18 @@ QString build_scan_summary(const ScanResult& r, const QString& device_grouping,
     for (const auto& record : r.records) folders.insert(record->relative_target);
     lines << QStringLiteral("Kohdevuodet: %1. Kohdekansioita: %2.")
                  .arg(target_year_span(r.records, device_grouping), format_number(folders.size()));
-    if (r.heic_total != 0) {
-        QString line = QStringLiteral("HEIC/HEIF: %1 tiedostoa; EXIF-päivä löytyi %2 tiedostosta.")
-                           .arg(format_number(r.heic_total), format_number(r.heic_exif_count));
-        if (!heif_enabled()) line += QStringLiteral(" HEIC-lisätuki ei ole käytössä tällä asennuksella.");
-        lines << line;
-    }
     const auto reader_missing = std::find_if(r.issue_counts.begin(), r.issue_counts.end(), [](const auto& count) {
         return count.first == ISSUE_VIDEO_READER_MISSING;
     });
     if (reader_missing != r.issue_counts.end())
         lines << QStringLiteral("Videoiden lukijaa ei voitu ladata: %1 videon metatietopäivää ei voitu lukea.")
                      .arg(format_number(reader_missing->second));
+    if (r.heic_total != 0) {
+        QString line = QStringLiteral("HEIC/HEIF: %1 tiedostoa; EXIF-päivä löytyi %2 tiedostosta.")
+                           .arg(format_number(r.heic_total), format_number(r.heic_exif_count));
+        if (!heif_enabled()) line += QStringLiteral(" HEIC-lisätuki ei ole käytössä tällä asennuksella.");
+        lines << line;
+    }
     int known = 0, unknown = 0;
     for (const RecordList* list : {&r.records, &r.skipped_missing_date})
         for (const auto& record : *list) (record->device_known() ? known : unknown)++;

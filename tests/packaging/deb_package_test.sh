@@ -72,14 +72,16 @@ fi
 VERSION=$("$ROOT/usr/bin/arkistomo-cli" --version)
 echo "$VERSION"
 [ "$VERSION" = "arkistomo-cli $(dpkg-deb -f "$DEB" Version)" ] || fail "versio: $VERSION"
+# The installed program with its own settings folder and no terminal.
+installed() { XDG_CONFIG_HOME="$WORK/asetukset" "$ROOT/usr/bin/arkistomo-cli" "$@" </dev/null; }
+
 # The installed program finds its video reader module in its own folder
 # (through the link in usr/bin) and dates a video from its tags.
 if command -v ffmpeg >/dev/null; then
   mkdir -p "$WORK/videot"
   ffmpeg -v error -f lavfi -i color=c=black:s=64x64:d=0.2 -metadata creation_time=2024-06-23T11:28:55Z \
     -c:v mpeg4 "$WORK/videot/VID_0001.mp4" || fail "ffmpeg"
-  XDG_CONFIG_HOME="$WORK/asetukset" "$ROOT/usr/bin/arkistomo-cli" preview "$WORK/videot" "$WORK/kohde" \
-    --json "$WORK/esikatselu.json" </dev/null >/dev/null || fail "esikatselu"
+  installed preview "$WORK/videot" "$WORK/kohde" --json "$WORK/esikatselu.json" >/dev/null || fail "esikatselu"
   grep -q '"capture_date": "2024-06-2' "$WORK/esikatselu.json" ||
     fail "asennettu ohjelma ei lukenut videon päivämäärää: $(cat "$WORK/esikatselu.json")"
 else
@@ -92,8 +94,7 @@ if command -v heif-enc >/dev/null && command -v exiv2 >/dev/null; then
   ffmpeg -v error -f lavfi -i color=c=gray:s=64x64 -frames:v 1 "$WORK/kuva.jpg" || fail "ffmpeg"
   exiv2 -M"set Exif.Photo.DateTimeOriginal 2024:06:23 14:28:55" "$WORK/kuva.jpg" || fail "exiv2"
   heif-enc -q 50 "$WORK/kuva.jpg" -o "$WORK/kuvat/IMG_0001.HEIC" >/dev/null || fail "heif-enc"
-  XDG_CONFIG_HOME="$WORK/asetukset" "$ROOT/usr/bin/arkistomo-cli" preview "$WORK/kuvat" "$WORK/kohde" \
-    --json "$WORK/kuvat.json" </dev/null >/dev/null || fail "esikatselu"
+  installed preview "$WORK/kuvat" "$WORK/kohde" --json "$WORK/kuvat.json" >/dev/null || fail "esikatselu"
   grep -q '"capture_date": "2024-06-23T14:28:55"' "$WORK/kuvat.json" ||
     fail "asennettu ohjelma ei lukenut HEIC-kuvan päivämäärää: $(cat "$WORK/kuvat.json")"
 else
@@ -104,7 +105,6 @@ fi
 mkdir -p "$WORK/png"
 ffmpeg -v error -f lavfi -i testsrc=s=64x48 -frames:v 1 "$WORK/png/a.png" || fail "ffmpeg"
 cp "$WORK/png/a.png" "$WORK/png/b.png"
-SIMILAR=$(XDG_CONFIG_HOME="$WORK/asetukset" "$ROOT/usr/bin/arkistomo-cli" similar "$WORK/png" </dev/null) ||
-  fail "similar"
+SIMILAR=$(installed similar "$WORK/png") || fail "similar"
 grep -q "^Ryhmä 1 (2 kuvaa)" <<<"$SIMILAR" || fail "asennettu ohjelma ei lukenut PNG-kuvia: $SIMILAR"
 echo "deb-paketti kunnossa: $(basename "$DEB")"
