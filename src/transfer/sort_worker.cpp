@@ -1,6 +1,8 @@
 #include "transfer/sort_worker.h"
 
 #include "catalogue/formatting.h"
+#include "catalogue/media_discovery.h"
+#include "common/casefold.h"
 #include "common/error_text.h"
 #include "planning/file_hash.h"
 #include "planning/name_collisions.h"
@@ -10,6 +12,7 @@
 #include "platform/file_times.h"
 #include "platform/filesystem_path.h"
 #include "platform/os_error.h"
+#include "transfer/copy_pipeline.h"
 #include "transfer/error_masking.h"
 #include "transfer/interrupted_moves.h"
 #include "transfer/leftover_cleanup.h"
@@ -31,6 +34,7 @@
 #include <QFileInfo>
 #include <chrono>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -84,6 +88,30 @@ struct Outcome {
     std::optional<FileStat> verified_original{};
 };
 
+/// A copy the pipeline is making for a record.
+struct StartedCopy {
+    std::uint64_t ticket;
+    SourceFile source;
+    QString folder;
+    QString target;
+};
+
+/// How a record was decided: its outcome, or the copy being made for it.
+struct Decision {
+    Outcome outcome;
+    std::optional<StartedCopy> copy;
+    Decision(Outcome decided) : outcome(std::move(decided)) {}
+    Decision(JournalEntry entry) : outcome{std::move(entry)} {}
+    Decision(StartedCopy started) : copy(std::move(started)) {}
+};
+
+/// A decided record that waits for the records before it, or for its copy.
+struct Decided {
+    const MediaRecord* record;
+    std::int64_t index;
+    Decision decision;
+};
+
 /// A handled record whose row waits for its group: rows keep record order.
 struct Pending {
     const MediaRecord* record;
@@ -111,6 +139,11 @@ QString changed_since_verification(const QString& original, const std::optional<
 constexpr std::size_t GROUP_FILES = 100;
 constexpr std::int64_t GROUP_BYTES = 256LL << 20;
 constexpr std::chrono::milliseconds GROUP_TIME{1000};
+
+// A copy run decides the next records while earlier copies are being made;
+// this many copies at most are begun or waiting. A cancel finishes the one
+// copy running and withdraws the others.
+constexpr std::size_t COPIES_AHEAD = 4;
 
 class SortRun {
 public:
@@ -286,6 +319,9 @@ private:
     }
 
     void handle_records() {
+        // A move keeps its own order of steps: each original goes only
+        // after its group is on the disk.
+        if (!move_mode_) copies_.emplace(*env_.files, cancel_);
         for (std::size_t i = 0; i < request_.records.size(); ++i) {
             if (cancel_.load()) {
                 result_->cancelled = true;
@@ -300,13 +336,82 @@ private:
                 continue;
             }
             current_index_ = index;
-            Outcome outcome = handle_guarded(record, index);
-            if (!outcome.journaled) journal_->entry(outcome.entry, false);
-            next_index_ = index + 1;
-            add_to_group(record, std::move(outcome));
+            // Decided as if every earlier record were finished: so it is,
+            // for everything this record's checks look at.
+            if (copies_in_flight_matter(record)) finish_decided(0);
+            Decision decision = handle_guarded(record, index);
+            decided_.push_back({&record, index, std::move(decision)});
+            finish_decided(COPIES_AHEAD);
+        }
+        if (result_->cancelled && copies_) copies_->stop();
+        finish_decided(0);
+        finish_group();
+    }
+
+    /// Finishes the decided records in record order, as far as their copies
+    /// have ended, and further until at most `copies_left` copies remain.
+    /// A copy withdrawn by a cancel ends the run's records there: it and
+    /// the records decided after it were not come to.
+    void finish_decided(std::size_t copies_left) {
+        while (!decided_.empty()) {
+            Decided& next = decided_.front();
+            if (next.decision.copy && copies_in_flight() <= copies_left &&
+                !copies_->finished(next.decision.copy->ticket))
+                return;
+            std::optional<Outcome> outcome = finished_outcome(next);
+            if (!outcome) {
+                result_->cancelled = true;
+                decided_.clear();
+                return;
+            }
+            if (!outcome->journaled) journal_->entry(outcome->entry, false);
+            next_index_ = next.index + 1;
+            add_to_group(*next.record, std::move(*outcome));
+            decided_.pop_front();
             if (!move_mode_) finish_group();
         }
-        finish_group();
+    }
+
+    std::size_t copies_in_flight() const {
+        std::size_t count = 0;
+        for (const Decided& decided : decided_) count += decided.decision.copy ? 1 : 0;
+        return count;
+    }
+
+    /// The record's outcome, once its copy (if any) has ended; none when
+    /// the copy was withdrawn.
+    std::optional<Outcome> finished_outcome(Decided& decided) {
+        if (!decided.decision.copy) return std::move(decided.decision.outcome);
+        StartedCopy& copy = *decided.decision.copy;
+        const CopyJobResult done = copies_->wait(copy.ticket);
+        if (done.withdrawn) return std::nullopt;
+        Outcome outcome;
+        try {
+            if (done.copy_error) std::rethrow_exception(done.copy_error);
+            outcome = settle_checked(*decided.record, copy.target, done.check);
+            add_to_cache(*decided.record, copy.source, copy.folder, copy.target, outcome);
+        } catch (const std::exception& error) {
+            outcome = failed(*decided.record, error);
+        }
+        outcome.entry.index = decided.index;
+        if (outcome.entry.at.isEmpty()) outcome.entry.at = journal_time();
+        return outcome;
+    }
+
+    /// Whether a copy still being made could change how a record going to
+    /// `folder` under `planned` is decided: the copy may be about to take
+    /// that name or one of those that would replace it ("{stem} (n)"), and
+    /// only-new and a resumed run's checks look at the whole folder.
+    bool copies_in_flight_matter(const MediaRecord& record) const {
+        if (copies_in_flight() == 0) return false;
+        const QString folder = target_folder(record);
+        const QString stem = casefold(name_without_extension(planned_filename(record, request_.policies.rename_policy)));
+        for (const Decided& decided : decided_) {
+            if (!decided.decision.copy || !casefold_equal(decided.decision.copy->folder, folder)) continue;
+            if (request_.policies.only_new || request_.resume_state) return true;
+            if (casefold(file_name(decided.decision.copy->target)).startsWith(stem)) return true;
+        }
+        return false;
     }
 
     std::int64_t index_of(std::size_t position) const {
@@ -386,26 +491,32 @@ private:
         }
     }
 
-    Outcome handle_guarded(const MediaRecord& record, std::int64_t index) {
-        Outcome outcome;
+    Decision handle_guarded(const MediaRecord& record, std::int64_t index) {
+        Decision decision = Outcome{};
         try {
-            outcome = handle(record);
+            decision = handle(record);
         } catch (const std::exception& error) {
-            const QString text = error_text(error);
-            outcome = {};
-            outcome.entry.outcome = JournalOutcome::failed;
-            outcome.entry.action = ACTION_ERROR;
-            outcome.entry.note = text;
-            outcome.entry.failure = file_name(record.source) + QStringLiteral(": ") + text;
+            decision = failed(record, error);
         }
-        outcome.entry.index = index;
-        if (outcome.entry.at.isEmpty()) outcome.entry.at = journal_time();
+        if (decision.copy) return decision;
+        decision.outcome.entry.index = index;
+        if (decision.outcome.entry.at.isEmpty()) decision.outcome.entry.at = journal_time();
+        return decision;
+    }
+
+    static Outcome failed(const MediaRecord& record, const std::exception& error) {
+        const QString text = error_text(error);
+        Outcome outcome;
+        outcome.entry.outcome = JournalOutcome::failed;
+        outcome.entry.action = ACTION_ERROR;
+        outcome.entry.note = text;
+        outcome.entry.failure = file_name(record.source) + QStringLiteral(": ") + text;
         return outcome;
     }
 
-    Outcome handle(const MediaRecord& record) {
+    Decision handle(const MediaRecord& record) {
         if (auto done = moved_by_interrupted_run(record)) return {*done};
-        const QString folder = QDir(destination_).filePath(QDir::fromNativeSeparators(record.relative_target));
+        const QString folder = target_folder(record);
         if (!cleaned_folders_.count(folder)) prepare_folder(folder);
         const QString planned = planned_filename(record, request_.policies.rename_policy);
         const QString expected = QDir(folder).filePath(planned);
@@ -423,6 +534,10 @@ private:
             resolve_same_name_destination(source, folder, request_.policies.duplicate_policy, planned, cache_);
         if (!resolution.target_path) return {skip_same_name(resolution, planned)};
         return transfer(record, source, folder, *resolution.target_path);
+    }
+
+    QString target_folder(const MediaRecord& record) const {
+        return QDir(destination_).filePath(QDir::fromNativeSeparators(record.relative_target));
     }
 
     /// The first time the run goes to a folder: made (once per run, not
@@ -507,15 +622,40 @@ private:
         return e;
     }
 
-    Outcome transfer(const MediaRecord& record, const SourceFile& source, const QString& folder,
-                     const QString& target) {
+    Decision transfer(const MediaRecord& record, const SourceFile& source, const QString& folder,
+                      const QString& target) {
+        if (copies_) return start_copy(record, source, folder, target);
         std::optional<Outcome> renamed;
         if (move_mode_) renamed = move_by_rename(record, folder, target);
         Outcome outcome = renamed ? std::move(*renamed) : copy_and_settle(record, folder, target);
-        // Later records going to this folder see the new file without the
-        // folder being listed and read again.
-        cache_.add_file(folder, target, source.known_size().value_or(record.size_bytes), copy_digest(outcome, source));
+        add_to_cache(record, source, folder, target, outcome);
         return outcome;
+    }
+
+    Decision start_copy(const MediaRecord& record, const SourceFile& source, const QString& folder,
+                        const QString& target) {
+        const QString temporary = new_temporary_path(folder);
+        journal_->temporary(temporary, current_index_, target);
+        try {
+            const std::uint64_t ticket =
+                copies_->start({record.source, target, temporary, request_.policies.verify_policy});
+            return StartedCopy{ticket, source, folder, target};
+        } catch (const std::system_error&) {
+            // No thread to be had (only the first copy starts one, so none
+            // is under way): this run copies each file itself.
+            copies_.reset();
+        }
+        env_.files->copy_file(record.source, target, temporary, false);
+        Outcome outcome = settle(record, target);
+        add_to_cache(record, source, folder, target, outcome);
+        return outcome;
+    }
+
+    /// Later records going to this folder see the new file without the
+    /// folder being listed and read again.
+    void add_to_cache(const MediaRecord& record, const SourceFile& source, const QString& folder,
+                      const QString& target, const Outcome& outcome) {
+        cache_.add_file(folder, target, source.known_size().value_or(record.size_bytes), copy_digest(outcome, source));
     }
 
     /// The digest of a verified copy when the run knows it without reading
@@ -644,7 +784,14 @@ private:
     Outcome settle(const MediaRecord& record, const QString& target) {
         // Read before the check: an edit after this moment shows at the delete.
         const std::optional<FileStat> original = move_mode_ ? stat_file(record.source) : std::nullopt;
-        const VerificationResult check = verify_transferred_file(record.source, target, request_.policies.verify_policy);
+        Outcome outcome =
+            settle_checked(record, target, verify_transferred_file(record.source, target, request_.policies.verify_policy));
+        if (outcome.delete_source) outcome.verified_original = original;
+        return outcome;
+    }
+
+    /// Finishes the record from the verification of its copy.
+    Outcome settle_checked(const MediaRecord& record, const QString& target, const VerificationResult& check) {
         JournalEntry e;
         e.target = native(target);
         e.target_name = file_name(target);
@@ -661,9 +808,7 @@ private:
             e.action = ACTION_COPIED;
             return {e, false, false, check.copy_digest};
         }
-        Outcome moved = finish_move(record, std::move(e), check.copy_digest);
-        moved.verified_original = original;
-        return moved;
+        return finish_move(record, std::move(e), check.copy_digest);
     }
 
     /// A verified move: written down with its digest and size, its original
@@ -743,6 +888,8 @@ private:
     }
 
     void fail(const QString& error) {
+        // Nothing more may reach the destination once its lock is let go.
+        copies_.reset();
         if (state_) {
             try {
                 write_state_with(RUN_STATUS_ERROR, "last_error", sanitize_error(error).toStdString());
@@ -778,6 +925,8 @@ private:
     std::vector<ManifestEntry> manifest_;
     QStringList created_folders_;  ///< parents before children
     IdenticalFileCache cache_;
+    std::optional<CopyPipeline> copies_;  ///< a copy run's copies, made beside its decisions
+    std::deque<Decided> decided_;         ///< decided records not yet finished, in record order
     std::set<QString> cleaned_folders_;
     std::map<QString, std::uint64_t> folder_volumes_;
     std::map<std::int64_t, sys::FileIdentity> announced_;  ///< index → identity on the disk before any rename

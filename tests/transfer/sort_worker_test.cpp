@@ -1126,5 +1126,92 @@ TEST_F(SortRunTest, HalfWrittenStateFilesOfAKilledRunAreRemovedByTheNextRun) {
     EXPECT_TRUE(QFileInfo::exists(reports + "muistiinpanot.json.tmp"));
 }
 
+// A copy run decides the next records while earlier copies are still being
+// made (each copy here takes a while): every record must still find what
+// the records before it put into its folder, exactly as if the copies had
+// been made one after the other. The sources share one name, and some
+// their content or size, under each same-name policy and with only-new.
+TEST_F(SortRunTest, RecordsDecidedWhileEarlierCopiesAreMadeSeeThoseCopies) {
+    struct Case {
+        const char* policy;
+        bool only_new;
+        std::map<QString, QByteArray> files;  // the target folder afterwards
+        int copied, duplicate_skipped, only_new_skipped;
+    };
+    const std::vector<Case> cases = {
+        {"rename", false,
+         {{"IMG_1.jpg", "AAAA"}, {"IMG_1 (1).jpg", "AAAA"}, {"IMG_1 (2).jpg", "BBBB"}, {"toinen.jpg", "AAAA"},
+          {"IMG_1 (3).jpg", "CC"}},
+         5, 0, 0},
+        {"size", false, {{"IMG_1.jpg", "AAAA"}, {"toinen.jpg", "AAAA"}, {"IMG_1 (1).jpg", "CC"}}, 3, 2, 0},
+        {"sha256", false,
+         {{"IMG_1.jpg", "AAAA"}, {"IMG_1 (1).jpg", "BBBB"}, {"toinen.jpg", "AAAA"}, {"IMG_1 (2).jpg", "CC"}},
+         4, 1, 0},
+        {"sha256", true, {{"IMG_1.jpg", "AAAA"}, {"IMG_1 (1).jpg", "BBBB"}, {"IMG_1 (2).jpg", "CC"}}, 3, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.policy) + (c.only_new ? " + only-new" : ""));
+        QDir(destination).removeRecursively();
+        QDir(source_dir).removeRecursively();
+        const std::vector<MediaRecord> records = {record("a/IMG_1.jpg", "AAAA"), record("b/IMG_1.jpg", "AAAA"),
+                                                  record("c/IMG_1.jpg", "BBBB"), record("d/toinen.jpg", "AAAA"),
+                                                  record("e/IMG_1.jpg", "CC")};
+        faulty.on_copy = [](const QString&) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+        SortRequest r = request(records);
+        r.policies.duplicate_policy = c.policy;
+        r.policies.only_new = c.only_new;
+        const RunLog log = run(r);
+        ASSERT_TRUE(log.result) << log.error.toStdString();
+        EXPECT_TRUE(log.result->failures.empty());
+        EXPECT_EQ(log.result->copied, c.copied);
+        EXPECT_EQ(log.result->duplicate_skipped, c.duplicate_skipped);
+        EXPECT_EQ(log.result->only_new_skipped, c.only_new_skipped);
+        QStringList files, expected;  // "name: content"
+        for (const QString& name : QDir(target("2024/06")).entryList(QDir::Files | QDir::Hidden))
+            files << name + ": " + read(target("2024/06/" + name));
+        for (const auto& [name, content] : c.files) expected << name + ": " + content;
+        files.sort();
+        expected.sort();
+        EXPECT_EQ(files.join(" | ").toStdString(), expected.join(" | ").toStdString());
+    }
+}
+
+// A cancel finishes the copy being made and begins no other, though the
+// run has decided the next records already: they get no row and leave no
+// file, and a resumed run copies each of them once.
+TEST_F(SortRunTest, ACancelFinishesTheCopyBeingMadeAndBeginsNoOther) {
+    std::vector<MediaRecord> records;
+    for (int i = 0; i < 8; ++i) records.push_back(record(QString("%1.jpg").arg(i), "sisalto " + QByteArray::number(i)));
+    faulty.on_copy = [&](const QString& name) {
+        if (name != "2.jpg") return;
+        // Meanwhile the run decides the next records and queues their copies.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cancel = true;
+    };
+    const RunLog first = run(request(records));
+    ASSERT_TRUE(first.result && first.result->cancelled) << first.error.toStdString();
+    EXPECT_EQ(first.result->copied, 3);
+    EXPECT_EQ(csv_lines(*first.result->report_path).size(), 1 + 3);
+    EXPECT_EQ(QDir(target("2024/06")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"0.jpg", "1.jpg", "2.jpg"}));
+
+    faulty.on_copy = nullptr;
+    cancel = false;
+    const auto state = load_resume_state(destination);
+    ASSERT_TRUE(state);
+    const std::optional<std::int64_t> next = stored_next_index(*state);
+    ASSERT_EQ(next, 3);
+    SortRequest resumed = request({records.begin() + 3, records.end()});
+    resumed.resume_state = state;
+    resumed.resume_offset = 3;
+    const RunLog second = run(resumed);
+    ASSERT_TRUE(second.result) << second.error.toStdString();
+    EXPECT_EQ(second.result->copied, 5);
+    const QStringList names = QDir(target("2024/06")).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(names.size(), 8) << names.join(", ").toStdString();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(read(target(QString("2024/06/%1.jpg").arg(i))), "sisalto " + QByteArray::number(i));
+}
+
 }  // namespace
 }  // namespace arkistomo

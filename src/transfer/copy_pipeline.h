@@ -1,0 +1,78 @@
+#pragma once
+// Copies made on a background thread while the run decides the next
+// records: with small files the run's own bookkeeping (names, journal,
+// report rows) takes about as long as the copy, and the two overlap.
+//
+// A copy goes through its temporary name into its target and is verified
+// there, exactly as the run would do it itself; the caller has written the
+// temporary down in the journal before it starts the copy. Copies run one
+// at a time, in the order they were started. Once cancel is asked for, no
+// copy begins: those not begun are withdrawn and never touch the disk.
+
+#include "transfer/file_transfer.h"
+#include "transfer/verification.h"
+
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace arkistomo {
+
+struct CopyJob {
+    QString source;
+    QString target;
+    QString temporary;
+    QString verify_policy;
+};
+
+struct CopyJobResult {
+    bool withdrawn = false;         ///< never begun: nothing was written
+    std::exception_ptr copy_error;  ///< the copy failed: nothing is at the target
+    VerificationResult check;       ///< set when the copy was made
+};
+
+class CopyPipeline {
+public:
+    CopyPipeline(FileTransfer& files, const std::atomic<bool>& cancel);
+    /// Withdraws the copies not yet begun and waits for the one running.
+    ~CopyPipeline();
+    CopyPipeline(const CopyPipeline&) = delete;
+    CopyPipeline& operator=(const CopyPipeline&) = delete;
+
+    /// Starts a copy after those started before; its ticket. Throws
+    /// std::system_error, with nothing started, when no thread can be had.
+    std::uint64_t start(CopyJob job);
+    /// Whether the copy has ended (or was withdrawn); never waits.
+    bool finished(std::uint64_t ticket);
+    /// Waits for the copy to end, or to be withdrawn.
+    CopyJobResult wait(std::uint64_t ticket);
+    /// Withdraws every copy not yet begun and waits for the one running.
+    void stop();
+
+private:
+    enum class State { waiting, running, done };
+    struct Slot {
+        CopyJob job;
+        State state = State::waiting;
+        CopyJobResult result;
+    };
+
+    void withdraw_waiting();
+    void work();
+
+    FileTransfer& files_;
+    const std::atomic<bool>& cancel_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<std::uint64_t, Slot> slots_;  ///< by ticket; a slot leaves when it is waited for
+    std::uint64_t next_ticket_ = 0;
+    bool closing_ = false;
+    std::thread worker_;  ///< started with the first copy
+};
+
+}  // namespace arkistomo
