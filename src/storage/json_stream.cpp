@@ -11,19 +11,16 @@
 namespace arkistomo {
 namespace {
 
-// A value's text at a depth: json_text indents nested lines by two spaces
-// a level, so every line after the first moves right by the depth's
-// indentation. Line breaks occur only between values; strings keep theirs
-// escaped.
-std::string indented(const nlohmann::ordered_json& value, const std::string& indentation) {
-    const std::string text = json_text(value);
-    std::string result;
-    result.reserve(text.size() + text.size() / 8);
-    for (const char c : text) {
-        result += c;
-        if (c == '\n') result += indentation;
-    }
-    return result;
+// A value's text at a depth: nested lines are indented by two spaces a
+// level, as json_text does, beyond the depth's own indentation. The
+// library's serializer takes that indentation itself; indenting a finished
+// text again would copy every state file byte by byte once more.
+std::string indented(const nlohmann::ordered_json& value, unsigned int indentation) {
+    std::string text;
+    nlohmann::detail::serializer<nlohmann::ordered_json> serializer(
+        nlohmann::detail::output_adapter<char>(text), ' ', nlohmann::ordered_json::error_handler_t::strict);
+    serializer.dump(value, true, false, 2, indentation);
+    return text;
 }
 
 [[noreturn]] void throw_write_error(const QFile& file) {
@@ -47,7 +44,7 @@ void JsonObjectStream::start_member(const std::string& key) {
 
 void JsonObjectStream::member(const std::string& key, const nlohmann::ordered_json& value) {
     start_member(key);
-    write(indented(value, "  "));
+    write(indented(value, 2));
 }
 
 void JsonObjectStream::begin_array(const std::string& key) {
@@ -60,7 +57,7 @@ void JsonObjectStream::start_element() { write(elements_++ == 0 ? "\n    " : ",\
 
 void JsonObjectStream::element(const nlohmann::ordered_json& value) {
     start_element();
-    write(indented(value, "    "));
+    write(indented(value, 4));
 }
 
 void JsonObjectStream::end_array() { write(elements_ == 0 ? "]" : "\n  ]"); }
@@ -73,7 +70,7 @@ void JsonObjectStream::begin_object(const std::string& key) {
 
 void JsonObjectStream::field(const std::string& key, const nlohmann::ordered_json& value) {
     start_element();
-    write(json_text(nlohmann::ordered_json(key)) + ": " + indented(value, "    "));
+    write(json_text(nlohmann::ordered_json(key)) + ": " + indented(value, 4));
 }
 
 void JsonObjectStream::end_object() { write(elements_ == 0 ? "}" : "\n  }"); }
