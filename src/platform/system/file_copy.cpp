@@ -56,13 +56,19 @@ char* copy_buffer() {
     return buffer.get();
 }
 
-std::error_code copy_bytes(int in, NativeFile& out) {
+/// `size`: the source's size when it was opened. Once that much is copied
+/// the copy ends without asking for more: a file that grew meanwhile
+/// differs from its copy in size, which the verification finds.
+std::error_code copy_bytes(int in, off_t size, NativeFile& out) {
     // copy_file_range lets the kernel copy (and reflink) without a round trip
     // through user space; plain read/write where it is not supported.
     bool kernel_copy = true;
+    off_t copied = 0;
     while (true) {
         if (kernel_copy) {
             const ssize_t n = ::copy_file_range(in, nullptr, out.native(), nullptr, 1 << 30, 0);
+            copied += n > 0 ? n : 0;
+            if (n > 0 && size > 0 && copied >= size) return {};
             if (n > 0) continue;
             if (n == 0) return {};
             if (errno == EINTR) continue;
@@ -86,7 +92,7 @@ std::error_code copy_into(int in, const struct stat& st, NativeFile& out, bool d
                           const std::filesystem::path& source, const std::filesystem::path& target,
                           std::filesystem::path& failed) {
     failed = source;  // a failing copy is named by the file the user knows
-    if (const std::error_code error = copy_bytes(in, out)) return error;
+    if (const std::error_code error = copy_bytes(in, st.st_size, out)) return error;
     failed = target;
     if (::fchmod(out.native(), st.st_mode & 07777) != 0) return last_error();
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -103,10 +109,9 @@ std::error_code copy_to_new_file(const std::filesystem::path& source,
                                  std::filesystem::path& failed) {
     std::error_code error;
     failed = source;
-    NativeFile in = NativeFile::open(source, NativeFile::Mode::read, error);
-    if (error) return error;
     struct stat st {};
-    if (::fstat(in.native(), &st) != 0) return last_error();
+    NativeFile in = NativeFile::open(source, NativeFile::Mode::read, error, st);
+    if (error) return error;
     failed = target;
     NativeFile out = NativeFile::open(target, NativeFile::Mode::write_new, error);
     if (error) return error;  // never ours to delete

@@ -15,6 +15,10 @@
 #include <string_view>
 #include <system_error>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace arkistomo::sys {
 
 /// The calling thread's last error (errno or GetLastError) as an error code.
@@ -33,6 +37,13 @@ public:
     };
 
     static NativeFile open(const std::filesystem::path& path, Mode mode, std::error_code& error);
+#ifndef _WIN32
+    /// The same, for a mode other than write_new, giving the status that
+    /// the check for a regular file read: a copy needs its times and
+    /// permission bits, and need not ask the system twice.
+    static NativeFile open(const std::filesystem::path& path, Mode mode, std::error_code& error,
+                           struct stat& status);
+#endif
 
     NativeFile() = default;
     NativeFile(NativeFile&& other) noexcept;

@@ -36,8 +36,7 @@ public:
 };
 
 /// A regular file only: anything else fails instead of waiting for a writer.
-std::error_code check_regular(int fd) {
-    struct stat st {};
+std::error_code check_regular(int fd, struct stat& st) {
     if (::fstat(fd, &st) != 0) return last_error();
     return S_ISREG(st.st_mode) ? std::error_code() : not_a_regular_file();
 }
@@ -50,6 +49,12 @@ std::error_code not_a_regular_file() {
 }
 
 NativeFile NativeFile::open(const std::filesystem::path& path, Mode mode, std::error_code& error) {
+    struct stat status {};
+    return open(path, mode, error, status);
+}
+
+NativeFile NativeFile::open(const std::filesystem::path& path, Mode mode, std::error_code& error,
+                            struct stat& status) {
     // A copy in progress is nobody else's business until it is complete.
     const mode_t permissions = mode == Mode::write_new ? 0600 : 0666;
     int fd;
@@ -64,7 +69,7 @@ NativeFile NativeFile::open(const std::filesystem::path& path, Mode mode, std::e
         return NativeFile();
     }
     // A file this call created (exclusively) is a new regular file.
-    error = mode == Mode::write_new ? std::error_code() : check_regular(fd);
+    error = mode == Mode::write_new ? std::error_code() : check_regular(fd, status);
     if (error) {
         ::close(fd);
         return NativeFile();
