@@ -60,6 +60,11 @@ void JsonObjectStream::element(const nlohmann::ordered_json& value) {
     write(indented(value, 4));
 }
 
+void JsonObjectStream::element_text(const std::string& text) {
+    start_element();
+    write(text);
+}
+
 void JsonObjectStream::end_array() { write(elements_ == 0 ? "]" : "\n  ]"); }
 
 void JsonObjectStream::begin_object(const std::string& key) {

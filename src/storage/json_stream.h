@@ -27,6 +27,8 @@ public:
     /// A member whose value is an array, its elements given one by one.
     void begin_array(const std::string& key);
     void element(const nlohmann::ordered_json& value);
+    /// An element already printed as json_text would print it at its depth.
+    void element_text(const std::string& text);
     void end_array();
     /// A member whose value is an object, its members given one by one.
     void begin_object(const std::string& key);

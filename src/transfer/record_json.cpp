@@ -131,6 +131,104 @@ json record_to_data(const MediaRecord& record) {
     };
 }
 
+namespace {
+
+/// A JSON string as the library prints it without escaping non-ASCII text.
+void append_json_string(std::string& out, const std::string& text) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    out += "\\u00";
+                    out += HEX[(c >> 4) & 0xf];
+                    out += HEX[c & 0xf];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
+
+/// Writes the members of one pretty-printed object, each on its own line.
+class ObjectText {
+public:
+    ObjectText(std::string& out, unsigned indentation) : out_(out), indentation_(indentation) { out_ += '{'; }
+    std::string& key(const char* name) {
+        out_ += first_ ? "\n" : ",\n";
+        first_ = false;
+        out_.append(indentation_ + 2, ' ');
+        out_ += '"';
+        out_ += name;
+        out_ += "\": ";
+        return out_;
+    }
+    void text(const char* name, const QString& value) { append_json_string(key(name), value.toStdString()); }
+    void close() {
+        out_ += '\n';
+        out_.append(indentation_, ' ');
+        out_ += '}';
+    }
+    unsigned indentation() const { return indentation_; }
+
+private:
+    std::string& out_;
+    unsigned indentation_;
+    bool first_ = true;
+};
+
+std::string optional_number_text(const std::optional<int>& value) {
+    return value ? std::to_string(*value) : std::string("null");
+}
+
+}  // namespace
+
+std::string record_json_text(const MediaRecord& record, unsigned indentation) {
+    std::string out;
+    out.reserve(512);
+    ObjectText object(out, indentation);
+    object.text("source", record.source);
+    object.text("media_type", record.media_type);
+    append_json_string(object.key("capture_date"),
+                       record.capture_date ? record.capture_date->iso_format() : std::string());
+    object.text("date_source", record.date_source);
+    object.text("relative_target", record.relative_target);
+    object.key("size_bytes") += std::to_string(record.size_bytes);
+    object.key("width") += optional_number_text(record.width);
+    object.key("height") += optional_number_text(record.height);
+    std::string& issues = object.key("issues");
+    if (record.issues.isEmpty()) {
+        issues += "[]";
+    } else {
+        issues += '[';
+        for (qsizetype i = 0; i < record.issues.size(); ++i) {
+            issues += i == 0 ? "\n" : ",\n";
+            issues.append(indentation + 4, ' ');
+            append_json_string(issues, record.issues[i].toStdString());
+        }
+        issues += '\n';
+        issues.append(indentation + 2, ' ');
+        issues += ']';
+    }
+    object.text("date_precision", record.date_precision);
+    object.text("device_raw", record.device_raw);
+    object.text("device_name", record.device_name);
+    object.text("device_source", record.device_source);
+    object.text("group_key", record.group_key());
+    object.key("excluded_from_run") += record.excluded_from_run ? "true" : "false";
+    object.close();
+    return out;
+}
+
 std::optional<StoredRecordPaths> record_paths_from_data(const json& value) {
     if (!value.is_object()) return std::nullopt;
     try {

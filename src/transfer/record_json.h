@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 
 #include "catalogue/media_record.h"
 
@@ -13,6 +14,11 @@ namespace arkistomo {
 /// microseconds only when they are not zero, or "" for no date; "width" and
 /// "height" are null when unknown.
 nlohmann::ordered_json record_to_data(const MediaRecord& record);
+
+/// The text of record_to_data(record) as json_text would print it inside a
+/// value indented by `indentation` spaces: the same bytes, written without
+/// building the object first (a large run's state holds every record).
+std::string record_json_text(const MediaRecord& record, unsigned indentation);
 
 /// The record stored in `value`, or none when `value` is not an object or
 /// one of its values cannot be read as its field (a "width" of "abc", an

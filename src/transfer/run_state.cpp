@@ -69,8 +69,12 @@ void RunStateDocument::write_records(JsonObjectStream& stream) const {
     }
     stream.begin_array("records");
     const std::size_t count = records_ ? records_->size() : stored_records_->size();
-    for (std::size_t i = 0; i < count; ++i)
-        stream.element(records_ ? record_to_data((*records_)[i]) : unpacked_record((*stored_records_)[i]));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (records_)
+            stream.element_text(record_json_text((*records_)[i], 4));
+        else
+            stream.element(unpacked_record((*stored_records_)[i]));
+    }
     stream.end_array();
 }
 

@@ -170,7 +170,16 @@ TEST(RunStateDocument, WritesExactlyWhatTheWholeStateWouldGive) {
     a.source = QString::fromUtf8("/lähde/a \"1\".jpg");
     a.relative_target = QStringLiteral("2024/06");
     a.issues = QStringList{QStringLiteral("yksi"), QStringLiteral("kaksi")};
+    // Every character the printer escapes, and text it does not.
+    a.device_raw = QString::fromUtf8("Canon\t\"EOS\"\\5D\n\r\b\f\x01\x1f\x7f ß 😀");
+    a.device_name = QStringLiteral("Canon EOS 5D");
+    a.capture_date = LocalDateTime::from_parts(2024, 6, 23, 14, 28, 55);
+    a.size_bytes = 5'000'000'000;
+    a.width = 4000;
+    a.excluded_from_run = true;
     MediaRecord b;
+    b.height = 0;
+    b.issues = QStringList{QStringLiteral("vain yksi")};
     json header = {{"version", "2.0.1"}, {"status", "running"}, {"records", nullptr}, {"next_index", 0}};
     json whole = header;
     whole["records"] = json::array({record_to_data(a), record_to_data(b)});
