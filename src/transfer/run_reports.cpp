@@ -89,20 +89,30 @@ std::int64_t unique_stamp_us() {
     return chosen;
 }
 
-QString csv_field(const QString& value) {
-    static const QString special = QStringLiteral(",\"\r\n");
-    bool needs_quotes =
-        std::any_of(value.begin(), value.end(), [](QChar c) { return special.contains(c); });
-    if (!needs_quotes) return value;
+void append_csv_field(QString& line, const QString& value) {
+    const bool needs_quotes = std::any_of(value.begin(), value.end(), [](QChar c) {
+        return c == u',' || c == u'"' || c == u'\r' || c == u'\n';
+    });
+    if (!needs_quotes) {
+        line += value;
+        return;
+    }
     QString quoted = value;
     quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+    line += u'"';
+    line += quoted;
+    line += u'"';
 }
 
 QString csv_line(const std::array<QString, 12>& fields) {
-    QStringList parts;
-    for (const QString& field : fields) parts.append(csv_field(field));
-    return parts.join(u',') + QStringLiteral("\r\n");
+    QString line;
+    line.reserve(256);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) line += u',';
+        append_csv_field(line, fields[i]);
+    }
+    line += QStringLiteral("\r\n");
+    return line;
 }
 
 QString row_class(const ReportRow& row) {
@@ -130,10 +140,18 @@ QString html_table_head() {
 }
 
 QString html_row(const ReportRow& row) {
-    QString html = QStringLiteral("<tr class=\"") + row_class(row) + QStringLiteral("\">");
-    for (const auto& column : HTML_COLUMNS)
-        html += QStringLiteral("<td>") + html_escape(cell(row, column.first)) + QStringLiteral("</td>");
-    return html + QStringLiteral("</tr>");
+    QString html;
+    html.reserve(512);
+    html += QStringLiteral("<tr class=\"");
+    html += row_class(row);
+    html += QStringLiteral("\">");
+    for (const auto& column : HTML_COLUMNS) {
+        html += QStringLiteral("<td>");
+        append_html_escaped(html, cell(row, column.first));
+        html += QStringLiteral("</td>");
+    }
+    html += QStringLiteral("</tr>");
+    return html;
 }
 
 QString footer_stamp(const LocalDateTime& t) {
@@ -205,6 +223,18 @@ void write_html_report_from(const QString& path, const QString& title, const Row
 QString html_escape(const QString& value) {
     QString escaped;
     escaped.reserve(value.size());
+    append_html_escaped(escaped, value);
+    return escaped;
+}
+
+void append_html_escaped(QString& escaped, const QString& value) {
+    const bool plain = std::none_of(value.begin(), value.end(), [](QChar c) {
+        return c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'';
+    });
+    if (plain) {
+        escaped += value;
+        return;
+    }
     for (QChar c : value) {
         switch (c.unicode()) {
             case u'&':
@@ -226,7 +256,6 @@ QString html_escape(const QString& value) {
                 escaped += c;
         }
     }
-    return escaped;
 }
 
 }  // namespace arkistomo

@@ -70,5 +70,7 @@ void write_html_report_from(const QString& path, const QString& title, const Row
 
 /// "&", "<", ">", '"' and "'" as entities, for every value put into HTML.
 QString html_escape(const QString& value);
+/// Appends the value escaped as html_escape does.
+void append_html_escaped(QString& html, const QString& value);
 
 }  // namespace arkistomo
