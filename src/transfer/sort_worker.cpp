@@ -398,13 +398,16 @@ private:
         return outcome;
     }
 
-    /// Whether a copy still being made could change how a record going to
-    /// `folder` under `planned` is decided: the copy may be about to take
-    /// that name or one of those that would replace it ("{stem} (n)"), and
-    /// only-new and a resumed run's checks look at the whole folder.
+    /// Whether a copy still being made could change how the record is
+    /// decided: the copy may be about to take its name or one of those that
+    /// would replace it ("{stem} (n)"), only-new and a resumed run's checks
+    /// look at the whole folder, and the first visit of a folder clears it
+    /// of temporary copies (a folder whose name differs only in case may be
+    /// the same folder).
     bool copies_in_flight_matter(const MediaRecord& record) const {
         if (copies_in_flight() == 0) return false;
         const QString folder = target_folder(record);
+        if (!cleaned_folders_.count(folder)) return true;
         const QString stem = casefold(name_without_extension(planned_filename(record, request_.policies.rename_policy)));
         for (const Decided& decided : decided_) {
             if (!decided.decision.copy || !casefold_equal(decided.decision.copy->folder, folder)) continue;
