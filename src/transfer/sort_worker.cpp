@@ -336,6 +336,7 @@ private:
                 continue;
             }
             current_index_ = index;
+            if (copies_) make_new_folder_ahead(record);
             // Decided as if every earlier record were finished: so it is,
             // for everything this record's checks look at.
             if (copies_in_flight_matter(record)) finish_decided(0);
@@ -370,6 +371,19 @@ private:
             decided_.pop_front();
             if (!move_mode_) finish_group();
         }
+    }
+
+    /// Makes the record's folder when it is not there yet, before the run
+    /// asks whether the record must wait for the copies being made: a
+    /// folder made now holds nothing to clear, and no copy can be going
+    /// into it (a folder that differs only in case is one that exists).
+    /// Any failure is left to the record's own visit, which reports it.
+    void make_new_folder_ahead(const MediaRecord& record) {
+        const QString folder = target_folder(record);
+        if (cleaned_folders_.count(folder)) return;
+        std::error_code error;
+        if (std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), error) && !error)
+            cleaned_folders_.insert(folder);
     }
 
     std::size_t copies_in_flight() const {

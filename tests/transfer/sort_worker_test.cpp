@@ -1176,6 +1176,28 @@ TEST_F(SortRunTest, RecordsDecidedWhileEarlierCopiesAreMadeSeeThoseCopies) {
     }
 }
 
+// A record bound for a folder the run makes now is decided while the
+// earlier copies are still being made: the new folder holds nothing the
+// first visit would clear. Here the first copy waits until the second
+// record's folder is there, which a run waiting for its copies first
+// would never let happen.
+TEST_F(SortRunTest, AFolderTheRunMakesIsNotWaitedForWhileCopiesAreMade) {
+    const std::vector<MediaRecord> records = {record("a.jpg", "AAAA", "2024/06"), record("b.jpg", "BBBB", "2024/07")};
+    bool seen = false;
+    faulty.on_copy = [&](const QString& name) {
+        if (name != "a.jpg") return;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!(seen = QFileInfo(target("2024/07")).isDir()) && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    const RunLog log = run(request(records));
+    ASSERT_TRUE(log.result) << log.error.toStdString();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(log.result->copied, 2);
+    EXPECT_EQ(read(target("2024/06/a.jpg")), "AAAA");
+    EXPECT_EQ(read(target("2024/07/b.jpg")), "BBBB");
+}
+
 // A cancel finishes the copy being made and begins no other, though the
 // run has decided the next records already: they get no row and leave no
 // file, and a resumed run copies each of them once.
