@@ -4,7 +4,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPair>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <new>
 
 #include "catalogue/formatting.h"
 #include "common/error_text.h"
@@ -99,16 +103,34 @@ struct Failure {
     QString reason;
 };
 
-// The starts of one size group's files, read once by the first of the
-// group's reading units to run; its other units wait for them. A file whose
-// size and start no other file of the group shares can have no twin and is
-// read no further.
+// The starts of one size group's files. Every reading unit of the group
+// that comes for them helps read them, one file at a time, and waits until
+// all are read: a large group's starts are then read on both threads
+// instead of one while the other waits. A file whose size and start no
+// other file of the group shares can have no twin and is read no further.
 class GroupStarts {
 public:
-    explicit GroupStarts(QStringList paths) : paths_(std::move(paths)) {}
+    explicit GroupStarts(QStringList paths)
+        : paths_(std::move(paths)), starts_(static_cast<std::size_t>(paths_.size())), shared_(starts_.size()) {}
 
     void read_once(const std::atomic<bool>& cancel) {
-        std::call_once(once_, [&] { read(cancel); });
+        // A cancelled search takes none of the group's outcomes, so the
+        // files not reached are left as they are.
+        for (std::size_t i; (i = next_.fetch_add(1)) < starts_.size();) {
+            // Counted as done even when it throws (memory only), so that
+            // no helper waits for it for ever; the search then fails.
+            std::exception_ptr failure;
+            try {
+                if (!cancel.load()) starts_[i] = read_content_start(paths_[static_cast<qsizetype>(i)]);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (done_.fetch_add(1) + 1 == starts_.size()) tell_which_may_have_twins();
+            if (failure) std::rethrow_exception(failure);
+        }
+        std::unique_lock lock(mutex_);
+        told_.wait(lock, [&] { return ready_; });
+        if (!told_in_full_) throw std::bad_alloc();
     }
 
     const ContentStart& start(qsizetype i) const { return starts_[static_cast<std::size_t>(i)]; }
@@ -117,26 +139,37 @@ public:
 private:
     using Key = QPair<std::int64_t, std::uint64_t>;
 
-    // A cancelled search takes none of the group's outcomes, so the files
-    // not reached are left as they are.
-    void read(const std::atomic<bool>& cancel) {
-        starts_.resize(static_cast<std::size_t>(paths_.size()));
-        shared_.assign(starts_.size(), false);
-        QHash<Key, int> files_with;
-        for (std::size_t i = 0; i < starts_.size() && !cancel.load(); ++i) {
-            starts_[i] = read_content_start(paths_[static_cast<qsizetype>(i)]);
-            if (starts_[i].error.isEmpty()) ++files_with[key_of(starts_[i])];
+    // By the thread that read the last start, once every start is read.
+    void tell_which_may_have_twins() noexcept {
+        bool in_full = true;
+        try {
+            QHash<Key, int> files_with;
+            for (const ContentStart& start : starts_)
+                if (start.error.isEmpty()) ++files_with[key_of(start)];
+            for (std::size_t i = 0; i < starts_.size(); ++i)
+                shared_[i] = starts_[i].error.isEmpty() && files_with.value(key_of(starts_[i])) >= 2;
+        } catch (...) {
+            in_full = false;
         }
-        for (std::size_t i = 0; i < starts_.size(); ++i)
-            shared_[i] = starts_[i].error.isEmpty() && files_with.value(key_of(starts_[i])) >= 2;
+        {
+            std::lock_guard lock(mutex_);
+            ready_ = true;
+            told_in_full_ = in_full;
+        }
+        told_.notify_all();
     }
 
     static Key key_of(const ContentStart& start) { return {start.size, start.key}; }
 
     const QStringList paths_;
-    std::once_flag once_;
     std::vector<ContentStart> starts_;
     std::vector<bool> shared_;
+    std::atomic<std::size_t> next_{0};  ///< the next file to read
+    std::atomic<std::size_t> done_{0};  ///< files read (or passed over once cancelled)
+    std::mutex mutex_;
+    std::condition_variable told_;
+    bool ready_ = false;
+    bool told_in_full_ = false;
 };
 
 // The candidates' outcomes, unit after unit and in candidate order, as the
