@@ -3,6 +3,7 @@
 #include "common/casefold.h"
 #include "platform/filesystem_path.h"
 #include "platform/system/drive_info.h"
+#include "platform/system/write_probe.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +79,11 @@ WriteTest can_write_to(const QString& path) {
                              .arg(QCoreApplication::applicationPid())
                              .arg(current_thread_number())
                              .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    // A kill between making a named probe and removing it would leave it
+    // in a folder no later run cleans (the destination's parent, when the
+    // destination is not there yet); a probe the system removes cannot
+    // stay. The named one remains for the rest, and tells their failures.
+    if (sys::write_self_removing_probe(to_fs_path(folder), to_fs_path(name))) return {true, QString()};
     const QString test_path = QDir(folder).filePath(name);
     QFile file(test_path);
     // NewOnly: never touch a file of the same name that someone else made.
