@@ -16,6 +16,12 @@
 #include "planning/file_hash.h"
 #include "planning/sha256_reading.h"
 #include "platform/filesystem_path.h"
+#include "platform/system/native_file.h"
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace arkistomo {
 
@@ -36,6 +42,7 @@ struct OpenedFile {
     FilePtr file;
 };
 
+#ifdef Q_OS_WIN
 // The size is asked first, so that a file that has gone is reported by the
 // file system's own words for the path rather than by a failed open.
 OpenedFile open_for_reading(const QString& path) {
@@ -44,6 +51,34 @@ OpenedFile open_for_reading(const QString& path) {
     if (!file) throw last_error();
     return {size, std::move(file)};
 }
+#else
+// The size comes from the status that the open reads anyway, of the file
+// that is then read: one system call instead of a lookup of the path
+// first. A file that is not a regular one fails as a size asked of it did.
+sys::NativeFile open_sized(const QString& path, std::int64_t& size) {
+    std::error_code error;
+    struct stat status {};
+    sys::NativeFile file = sys::NativeFile::open(to_fs_path(path), sys::NativeFile::Mode::read, error, status);
+    if (error == sys::not_a_regular_file()) throw std::system_error(std::make_error_code(std::errc::not_supported));
+    if (error) throw std::system_error(error);
+    size = static_cast<std::int64_t>(status.st_size);
+    return file;
+}
+
+OpenedFile open_for_reading(const QString& path) {
+    OpenedFile opened;
+    sys::NativeFile native = open_sized(path, opened.size);
+    const int fd = native.release();
+    opened.file.reset(::fdopen(fd, "rb"));
+    if (!opened.file) {
+        const std::system_error error = last_error();
+        ::close(fd);
+        throw error;
+    }
+    std::setvbuf(opened.file.get(), nullptr, _IONBF, 0);
+    return opened;
+}
+#endif
 
 // The digest so far of a run whose files part here: each part goes on from
 // the same state.
@@ -173,12 +208,21 @@ ContentStart read_content_start(const QString& path) {
         // and a video's header or first frame lie within the first block.
         // On a library of 2 000 files 64 KiB took a quarter of the whole
         // search in copying and hashing alone.
-        const OpenedFile opened = open_for_reading(path);
         std::array<unsigned char, HEAD_KEY_BYTES> block;
+#ifdef Q_OS_WIN
+        const OpenedFile opened = open_for_reading(path);
         errno = 0;
         const std::size_t filled = std::fread(block.data(), 1, block.size(), opened.file.get());
         if (filled < block.size() && std::ferror(opened.file.get())) throw last_error();
         return {opened.size, head_key_of(block.data(), filled), QString()};
+#else
+        std::int64_t size = 0;
+        sys::NativeFile file = open_sized(path, size);
+        std::size_t filled = 0;
+        if (const std::error_code error = file.read_at(0, reinterpret_cast<char*>(block.data()), block.size(), filled))
+            throw std::system_error(error);
+        return {size, head_key_of(block.data(), filled), QString()};
+#endif
     } catch (const std::exception& error) {
         return {0, 0, error_text(error)};
     }

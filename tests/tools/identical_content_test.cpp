@@ -5,6 +5,13 @@
 #include <QCryptographicHash>
 #include <gtest/gtest.h>
 #include <cstring>
+#include <system_error>
+
+#include "common/os_error_text.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "support/fixtures.h"
 
@@ -119,6 +126,15 @@ TEST(IdenticalContent, AStartThatCannotBeReadHasTheErrorAWholeReadingWouldGive) 
     EXPECT_EQ(start.error, digest_together({tmp.file("puuttuu.jpg")}).front().error);
     EXPECT_EQ(start.error, QString::fromUtf8("Tiedostoa tai kansiota ei löydy (") +
                                QString::fromLocal8Bit(std::strerror(ENOENT)) + ")");
+#ifndef _WIN32
+    // A named pipe in a photo's place is turned away at once, by both, in
+    // the words a size asked of it gives, never waited on for a writer.
+    const QString pipe = tmp.file("putki.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const ContentStart pipe_start = read_content_start(pipe);
+    EXPECT_EQ(pipe_start.error, digest_together({pipe}).front().error);
+    EXPECT_EQ(pipe_start.error, os_error_text(std::make_error_code(std::errc::not_supported)));
+#endif
 }
 
 }  // namespace
