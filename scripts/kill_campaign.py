@@ -218,9 +218,12 @@ def attack(round_, args, rng, durations, counts, partner=None):
     other = partner or rng.choice(["sort", "resume", "undo"] if args[0] == "sort" else ["resume", "undo"])
     partner_args = round_.cli_args(other, args[-1] if args[0] == "sort" else "copy")
     if other == "sort":
-        # A second run that comes after the first has ended makes numbered
-        # copies beside other files of the same names, as it is meant to.
+        # Whichever of the two takes the destination first, the other runs
+        # after it, and without only-new makes numbered copies beside other
+        # files of the same names, as it is meant to: both get only-new.
         partner_args.append("--only-new")
+        if "--only-new" not in args:
+            args = args + ["--only-new"]
     first, second = round_.start(args), round_.start(partner_args)
     victim = rng.choice([None, first, second])
     if victim is not None:
