@@ -17,6 +17,8 @@ FilePtr open_for_block_reading(const QString& path) {
     errno = 0;
 #ifdef Q_OS_WIN
     FilePtr file(_wfopen(to_fs_path(path).c_str(), L"rb"));
+    if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    return file;
 #else
     // Through the system layer: a FIFO in a photo's place must fail, not block.
     std::error_code error;
@@ -25,17 +27,24 @@ FilePtr open_for_block_reading(const QString& path) {
         errno = error.category() == std::generic_category() ? error.value() : EINVAL;
         return nullptr;
     }
+    return block_stream(std::move(native));
+#endif
+}
+
+#ifndef Q_OS_WIN
+FilePtr block_stream(sys::NativeFile native) {
     const int fd = native.release();
     FilePtr file(::fdopen(fd, "rb"));
     if (!file) {
         const int reason = errno;
         ::close(fd);
         errno = reason;
+        return nullptr;
     }
-#endif
-    if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     return file;
 }
+#endif
 
 Sha256Context new_sha256() {
     Sha256Context ctx(EVP_MD_CTX_new());

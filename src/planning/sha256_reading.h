@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <memory>
 
+#ifndef Q_OS_WIN
+#include "platform/system/native_file.h"
+#endif
+
 namespace arkistomo {
 
 struct FileCloser {
@@ -18,6 +22,12 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 /// The file opened for reading in large blocks (without a stdio buffer of
 /// its own, which would only copy them); none on failure, with errno set.
 FilePtr open_for_block_reading(const QString& path);
+
+#ifndef Q_OS_WIN
+/// An open file as such a stream, which then owns it; none on failure,
+/// with errno set and the file closed.
+FilePtr block_stream(sys::NativeFile file);
+#endif
 
 struct Sha256ContextFree {
     void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }

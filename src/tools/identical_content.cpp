@@ -20,7 +20,6 @@
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace arkistomo {
@@ -67,15 +66,8 @@ sys::NativeFile open_sized(const QString& path, std::int64_t& size) {
 
 OpenedFile open_for_reading(const QString& path) {
     OpenedFile opened;
-    sys::NativeFile native = open_sized(path, opened.size);
-    const int fd = native.release();
-    opened.file.reset(::fdopen(fd, "rb"));
-    if (!opened.file) {
-        const std::system_error error = last_error();
-        ::close(fd);
-        throw error;
-    }
-    std::setvbuf(opened.file.get(), nullptr, _IONBF, 0);
+    opened.file = block_stream(open_sized(path, opened.size));
+    if (!opened.file) throw last_error();
     return opened;
 }
 #endif

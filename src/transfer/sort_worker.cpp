@@ -63,9 +63,13 @@ QString journal_time() {
 }
 
 /// Whether the folder itself was made now (it then holds nothing yet).
+bool make_folder(const QString& folder, std::error_code& error) {
+    return std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), error);
+}
+
 bool make_folder(const QString& folder) {
     std::error_code error;
-    const bool made = std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), error);
+    const bool made = make_folder(folder, error);
     check_os(error, folder);
     return made;
 }
@@ -382,8 +386,7 @@ private:
         const QString folder = target_folder(record);
         if (cleaned_folders_.count(folder)) return;
         std::error_code error;
-        if (std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), error) && !error)
-            cleaned_folders_.insert(folder);
+        if (make_folder(folder, error)) cleaned_folders_.insert(folder);
     }
 
     std::size_t copies_in_flight() const {
@@ -641,31 +644,34 @@ private:
 
     Decision transfer(const MediaRecord& record, const SourceFile& source, const QString& folder,
                       const QString& target) {
-        if (copies_) return start_copy(record, source, folder, target);
         std::optional<Outcome> renamed;
         if (move_mode_) renamed = move_by_rename(record, folder, target);
-        Outcome outcome = renamed ? std::move(*renamed) : copy_and_settle(record, folder, target);
+        if (!renamed) {
+            const QString temporary = new_temporary_path(folder);
+            journal_->temporary(temporary, current_index_, target);
+            if (const std::optional<std::uint64_t> ticket = start_copy(record, target, temporary))
+                return StartedCopy{*ticket, source, folder, target};
+            // A move's copy reaches the disk with its group, before any original goes.
+            env_.files->copy_file(record.source, target, temporary, false);
+        }
+        Outcome outcome = renamed ? std::move(*renamed) : settle(record, target);
         add_to_cache(record, source, folder, target, outcome);
         return outcome;
     }
 
-    Decision start_copy(const MediaRecord& record, const SourceFile& source, const QString& folder,
-                        const QString& target) {
-        const QString temporary = new_temporary_path(folder);
-        journal_->temporary(temporary, current_index_, target);
+    /// The copy begun on the copying thread; none when the run makes it
+    /// itself: a move, or a run that can have no thread.
+    std::optional<std::uint64_t> start_copy(const MediaRecord& record, const QString& target,
+                                            const QString& temporary) {
+        if (!copies_) return std::nullopt;
         try {
-            const std::uint64_t ticket =
-                copies_->start({record.source, target, temporary, request_.policies.verify_policy});
-            return StartedCopy{ticket, source, folder, target};
+            return copies_->start({record.source, target, temporary, request_.policies.verify_policy});
         } catch (const std::system_error&) {
-            // No thread to be had (only the first copy starts one, so none
-            // is under way): this run copies each file itself.
+            // Only the first copy starts the thread, so none is under way:
+            // this run copies each file itself.
             copies_.reset();
+            return std::nullopt;
         }
-        env_.files->copy_file(record.source, target, temporary, false);
-        Outcome outcome = settle(record, target);
-        add_to_cache(record, source, folder, target, outcome);
-        return outcome;
     }
 
     /// Later records going to this folder see the new file without the
@@ -684,14 +690,6 @@ private:
         if (!outcome.copy_digest.isEmpty()) return outcome.copy_digest;
         if (outcome.entry.outcome != JournalOutcome::copied) return {};
         return source.unchanged_digest().value_or(QString());
-    }
-
-    Outcome copy_and_settle(const MediaRecord& record, const QString& folder, const QString& target) {
-        const QString temporary = new_temporary_path(folder);
-        journal_->temporary(temporary, current_index_, target);
-        // A move's copy reaches the disk with its group, before any original goes.
-        env_.files->copy_file(record.source, target, temporary, false);
-        return settle(record, target);
     }
 
     /// A move within one volume renames the file into place: no data is
