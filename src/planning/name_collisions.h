@@ -119,6 +119,9 @@ public:
                   const QString& digest = {});
 
     bool empty() const { return folders_.empty(); }
+    /// Whether the folder has been listed: files put there since are known
+    /// only as they are added.
+    bool searched(const QString& target_folder) const { return folders_.count(target_folder) != 0; }
     /// How many files of the size the cache holds for the folder.
     std::size_t known_files(const QString& target_folder, std::int64_t size) const;
 

@@ -341,10 +341,11 @@ private:
             }
             current_index_ = index;
             if (copies_) make_new_folder_ahead(record);
+            SourceFile source(record.source);
             // Decided as if every earlier record were finished: so it is,
             // for everything this record's checks look at.
-            if (copies_in_flight_matter(record)) finish_decided(0);
-            Decision decision = handle_guarded(record, index);
+            if (copies_in_flight_matter(record, source)) finish_decided(0);
+            Decision decision = handle_guarded(record, index, source);
             decided_.push_back({&record, index, std::move(decision)});
             finish_decided(COPIES_AHEAD);
         }
@@ -417,21 +418,42 @@ private:
 
     /// Whether a copy still being made could change how the record is
     /// decided: the copy may be about to take its name or one of those that
-    /// would replace it ("{stem} (n)"), only-new and a resumed run's checks
-    /// look at the whole folder, and the first visit of a folder clears it
-    /// of temporary copies (a folder whose name differs only in case may be
-    /// the same folder).
-    bool copies_in_flight_matter(const MediaRecord& record) const {
+    /// would replace it ("{stem} (n)"), only-new may find it identical to
+    /// the source, a resumed run's checks look at the whole folder, and the
+    /// first visit of a folder clears it of temporary copies (a folder
+    /// whose name differs only in case may be the same folder).
+    bool copies_in_flight_matter(const MediaRecord& record, SourceFile& source) {
         if (copies_in_flight() == 0) return false;
         const QString folder = target_folder(record);
         if (!cleaned_folders_.count(folder)) return true;
         const QString stem = casefold(name_without_extension(planned_filename(record, request_.policies.rename_policy)));
-        for (const Decided& decided : decided_) {
+        for (Decided& decided : decided_) {
             if (!decided.decision.copy || !casefold_equal(decided.decision.copy->folder, folder)) continue;
-            if (request_.policies.only_new || request_.resume_state) return true;
+            if (request_.resume_state) return true;
             if (casefold(file_name(decided.decision.copy->target)).startsWith(stem)) return true;
+            if (request_.policies.only_new && may_be_found_identical(decided, source, folder)) return true;
         }
         return false;
+    }
+
+    /// Whether only-new, searching the folder for the source, could take
+    /// the copy being made for it once it is there. Only a file of the
+    /// source's size and first bytes can be: a copy of other ones is passed
+    /// over without being waited for, so that a folder of many files of one
+    /// size (a camera's RAW files) keeps its copies going while the next
+    /// records are decided. Anything not known is taken as a match, and so
+    /// is every copy into a folder not searched yet, whose listing must not
+    /// meet a copy half made.
+    bool may_be_found_identical(Decided& decided, SourceFile& source, const QString& folder) {
+        StartedCopy& copy = *decided.decision.copy;
+        if (!cache_.searched(folder)) return true;
+        // The size the copy is added to the folder's files with, once made.
+        const std::int64_t copy_size = copy.source.known_size().value_or(decided.record->size_bytes);
+        const std::optional<std::int64_t> size = source.size();
+        if (!size || *size != copy_size) return !size;
+        const std::optional<std::uint64_t> head = source.head_key();
+        const std::optional<std::uint64_t> copy_head = copy.source.head_key();
+        return !head || !copy_head || *head == *copy_head;
     }
 
     std::int64_t index_of(std::size_t position) const {
@@ -511,10 +533,10 @@ private:
         }
     }
 
-    Decision handle_guarded(const MediaRecord& record, std::int64_t index) {
+    Decision handle_guarded(const MediaRecord& record, std::int64_t index, SourceFile& source) {
         Decision decision = Outcome{};
         try {
-            decision = handle(record);
+            decision = handle(record, source);
         } catch (const std::exception& error) {
             decision = failed(record, error);
         }
@@ -534,13 +556,12 @@ private:
         return outcome;
     }
 
-    Decision handle(const MediaRecord& record) {
+    Decision handle(const MediaRecord& record, SourceFile& source) {
         if (auto done = moved_by_interrupted_run(record)) return {*done};
         const QString folder = target_folder(record);
         if (!cleaned_folders_.count(folder)) prepare_folder(folder);
         const QString planned = planned_filename(record, request_.policies.rename_policy);
         const QString expected = QDir(folder).filePath(planned);
-        SourceFile source(record.source);
         if (request_.resume_state) {
             if (auto moved = finish_killed_rename(record, folder)) return *moved;
             if (auto copy = finished_copy_of_killed_run(record, folder)) return settle(record, *copy);

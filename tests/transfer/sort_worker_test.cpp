@@ -1176,6 +1176,28 @@ TEST_F(SortRunTest, RecordsDecidedWhileEarlierCopiesAreMadeSeeThoseCopies) {
     }
 }
 
+// Only-new finds a file identical to the source among the copies still
+// being made into the folder, under any name: a copy of the source's size
+// and first bytes is waited for, whatever its later bytes (here the first
+// 4 KiB are shared by files that differ after them).
+TEST_F(SortRunTest, OnlyNewFindsAnIdenticalFileWhoseCopyIsStillBeingMade) {
+    const QByteArray a_start(4096, 'A'), b_start(4096, 'B');
+    const std::vector<MediaRecord> records = {record("x.jpg", a_start + "1"), record("y.jpg", a_start + "1"),
+                                              record("z.jpg", a_start + "2"), record("w.jpg", b_start + "1"),
+                                              record("u.jpg", b_start + "1")};
+    faulty.on_copy = [](const QString&) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+    SortRequest r = request(records);
+    r.policies.only_new = true;
+    const RunLog log = run(r);
+    ASSERT_TRUE(log.result) << log.error.toStdString();
+    EXPECT_TRUE(log.result->failures.empty());
+    EXPECT_EQ(log.result->copied, 3);
+    EXPECT_EQ(log.result->only_new_skipped, 2);
+    EXPECT_EQ(QDir(target("2024/06")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"w.jpg", "x.jpg", "z.jpg"}));
+    EXPECT_EQ(read(target("2024/06/z.jpg")), a_start + "2");
+}
+
 // A record bound for a folder the run makes now is decided while the
 // earlier copies are still being made: the new folder holds nothing the
 // first visit would clear. Here the first copy waits until the second
