@@ -69,8 +69,9 @@ def files_below(folder, with_reports=False):
 
 
 class Round:
-    def __init__(self, cli, folder, rng, files, decoys):
+    def __init__(self, cli, folder, rng, files, decoys, verify="size_mtime"):
         self.cli, self.folder, self.rng = cli, Path(folder), rng
+        self.verify = verify  # a SHA-256 check runs on a thread of its own
         self.source, self.destination = self.folder / "lahde", self.folder / "kohde"
         self.originals = {}  # path → digest
         self.decoys = {}     # path in the destination → digest
@@ -102,7 +103,9 @@ class Round:
 
     def cli_args(self, command, mode="copy"):
         if command == "sort":
-            return ["sort", str(self.source), str(self.destination), "--yes", "--mode", mode]
+            # The mode stays last: a second sort started beside it takes it from there.
+            return ["sort", str(self.source), str(self.destination), "--yes", "--verify-policy", self.verify,
+                    "--mode", mode]
         return [command, str(self.destination), "--yes"]
 
     def cli_run(self, args, prefix=(), kill_after=None):
@@ -253,9 +256,10 @@ def undo_all(round_):
 
 def one_round(cli, folder, rng, files, durations, counts):
     mode = rng.choice(["copy", "move"])
-    round_ = Round(cli, folder, rng, files, decoys=rng.random() < 0.5)
+    verify = rng.choice(["size_mtime", "sha256"])
+    round_ = Round(cli, folder, rng, files, decoys=rng.random() < 0.5, verify=verify)
     problems, labels = [], []
-    labels.append(f"{mode}, decoys {bool(round_.decoys)}")
+    labels.append(f"{mode}, {verify}, decoys {bool(round_.decoys)}")
     labels.append("sort: " + attack(round_, round_.cli_args("sort", mode), rng, durations[mode], counts[mode]))
     round_.check_nothing_lost(problems, "after the attacked sort")
     if rng.random() < 0.3:

@@ -6,8 +6,12 @@
 // A copy goes through its temporary name into its target and is verified
 // there, exactly as the run would do it itself; the caller has written the
 // temporary down in the journal before it starts the copy. Copies run one
-// at a time, in the order they were started. Once cancel is asked for, no
-// copy begins: those not begun are withdrawn and never touch the disk.
+// at a time, in the order they were started. A check that reads both files
+// whole (SHA-256) runs on a thread of its own, also in that order, while
+// the next copy is made: the check takes as long as the copy or longer,
+// and the two then overlap. A copy counts as ended once it is checked.
+// Once cancel is asked for, no copy begins: those not begun are withdrawn
+// and never touch the disk; one made is still checked.
 
 #include "transfer/file_transfer.h"
 #include "transfer/verification.h"
@@ -32,14 +36,14 @@ struct CopyJob {
 
 struct CopyJobResult {
     bool withdrawn = false;         ///< never begun: nothing was written
-    std::exception_ptr copy_error;  ///< the copy failed: nothing is at the target
+    std::exception_ptr copy_error;  ///< the copy failed (nothing is at the target), or its check ran out of memory
     VerificationResult check;       ///< set when the copy was made
 };
 
 class CopyPipeline {
 public:
     CopyPipeline(FileTransfer& files, const std::atomic<bool>& cancel);
-    /// Withdraws the copies not yet begun and waits for the one running.
+    /// Withdraws the copies not yet begun and waits for those begun.
     ~CopyPipeline();
     CopyPipeline(const CopyPipeline&) = delete;
     CopyPipeline& operator=(const CopyPipeline&) = delete;
@@ -51,11 +55,14 @@ public:
     bool finished(std::uint64_t ticket);
     /// Waits for the copy to end, or to be withdrawn.
     CopyJobResult wait(std::uint64_t ticket);
-    /// Withdraws every copy not yet begun and waits for the one running.
+    /// Withdraws every copy not yet begun and waits for those begun.
     void stop();
 
 private:
-    enum class State { waiting, running, done };
+    /// A slot goes from waiting to copying, then to done, or through
+    /// copied (made, its check not begun) and checking when the checker
+    /// reads it.
+    enum class State { waiting, copying, copied, checking, done };
     struct Slot {
         CopyJob job;
         State state = State::waiting;
@@ -63,7 +70,14 @@ private:
     };
 
     void withdraw_waiting();
-    void work();
+    bool any_begun() const;
+    Slot* first_in(State state);
+    /// Whether the checker takes the copy's check; starts it when first
+    /// needed. Called with the lock held.
+    bool checker_takes(const CopyJob& job);
+    static void verify(const CopyJob& job, CopyJobResult& result);
+    void copy();
+    void check();
 
     FileTransfer& files_;
     const std::atomic<bool>& cancel_;
@@ -72,7 +86,10 @@ private:
     std::map<std::uint64_t, Slot> slots_;  ///< by ticket; a slot leaves when it is waited for
     std::uint64_t next_ticket_ = 0;
     bool closing_ = false;
-    std::thread worker_;  ///< started with the first copy
+    bool copier_ended_ = false;    ///< no copy is handed to the checker any more
+    bool no_checker_ = false;      ///< no thread could be had: the copier checks itself
+    std::thread copier_;           ///< started with the first copy
+    std::thread checker_;          ///< started by the copier with the first check it hands on
 };
 
 }  // namespace arkistomo

@@ -1222,39 +1222,53 @@ TEST_F(SortRunTest, AFolderTheRunMakesIsNotWaitedForWhileCopiesAreMade) {
 
 // A cancel finishes the copy being made and begins no other, though the
 // run has decided the next records already: they get no row and leave no
-// file, and a resumed run copies each of them once.
+// file, and a resumed run copies each of them once. A copy made is still
+// checked, also when its SHA-256 check runs beside the next copy.
 TEST_F(SortRunTest, ACancelFinishesTheCopyBeingMadeAndBeginsNoOther) {
-    std::vector<MediaRecord> records;
-    for (int i = 0; i < 8; ++i) records.push_back(record(QString("%1.jpg").arg(i), "sisalto " + QByteArray::number(i)));
-    faulty.on_copy = [&](const QString& name) {
-        if (name != "2.jpg") return;
-        // Meanwhile the run decides the next records and queues their copies.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        cancel = true;
-    };
-    const RunLog first = run(request(records));
-    ASSERT_TRUE(first.result && first.result->cancelled) << first.error.toStdString();
-    EXPECT_EQ(first.result->copied, 3);
-    EXPECT_EQ(csv_lines(*first.result->report_path).size(), 1 + 3);
-    EXPECT_EQ(QDir(target("2024/06")).entryList(QDir::Files | QDir::Hidden),
-              QStringList({"0.jpg", "1.jpg", "2.jpg"}));
+    for (const QString verify : {"size_mtime", "sha256"}) {
+        SCOPED_TRACE(verify.toStdString());
+        test::TempFolder run_folder;
+        source_dir = run_folder.file("lahde");
+        destination = run_folder.file("kohde");
+        std::vector<MediaRecord> records;
+        for (int i = 0; i < 8; ++i)
+            records.push_back(record(QString("%1.jpg").arg(i), "sisalto " + QByteArray::number(i)));
+        faulty.on_copy = [&](const QString& name) {
+            if (name != "2.jpg") return;
+            // Meanwhile the run decides the next records and queues their copies.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            cancel = true;
+        };
+        SortRequest r = request(records);
+        r.policies.verify_policy = verify;
+        const RunLog first = run(r);
+        ASSERT_TRUE(first.result && first.result->cancelled) << first.error.toStdString();
+        EXPECT_EQ(first.result->copied, 3);
+        EXPECT_EQ(first.result->verified, 3);
+        const std::vector<QStringList> rows = test::read_csv_file(*first.result->report_path);
+        ASSERT_EQ(rows.size(), 1u + 3);
+        EXPECT_EQ(rows[3][10], verify == "sha256" ? "SHA-256 täsmää" : "Tiedostokoko ja muokkausaika täsmäävät");
+        EXPECT_EQ(QDir(target("2024/06")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"0.jpg", "1.jpg", "2.jpg"}));
 
-    faulty.on_copy = nullptr;
-    cancel = false;
-    const auto state = load_resume_state(destination);
-    ASSERT_TRUE(state);
-    const std::optional<std::int64_t> next = stored_next_index(*state);
-    ASSERT_EQ(next, 3);
-    SortRequest resumed = request({records.begin() + 3, records.end()});
-    resumed.resume_state = state;
-    resumed.resume_offset = 3;
-    const RunLog second = run(resumed);
-    ASSERT_TRUE(second.result) << second.error.toStdString();
-    EXPECT_EQ(second.result->copied, 5);
-    const QStringList names = QDir(target("2024/06")).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_EQ(names.size(), 8) << names.join(", ").toStdString();
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(read(target(QString("2024/06/%1.jpg").arg(i))), "sisalto " + QByteArray::number(i));
+        faulty.on_copy = nullptr;
+        cancel = false;
+        const auto state = load_resume_state(destination);
+        ASSERT_TRUE(state);
+        const std::optional<std::int64_t> next = stored_next_index(*state);
+        ASSERT_EQ(next, 3);
+        SortRequest resumed = request({records.begin() + 3, records.end()});
+        resumed.policies.verify_policy = verify;
+        resumed.resume_state = state;
+        resumed.resume_offset = 3;
+        const RunLog second = run(resumed);
+        ASSERT_TRUE(second.result) << second.error.toStdString();
+        EXPECT_EQ(second.result->copied, 5);
+        const QStringList names = QDir(target("2024/06")).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(names.size(), 8) << names.join(", ").toStdString();
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(read(target(QString("2024/06/%1.jpg").arg(i))), "sisalto " + QByteArray::number(i));
+    }
 }
 
 }  // namespace
