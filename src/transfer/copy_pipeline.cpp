@@ -7,8 +7,8 @@
 
 namespace arkistomo {
 
-CopyPipeline::CopyPipeline(FileTransfer& files, const std::atomic<bool>& cancel)
-    : files_(files), cancel_(cancel) {}
+CopyPipeline::CopyPipeline(FileTransfer& files, const std::atomic<bool>& cancel, ThreadStarter start_thread)
+    : files_(files), cancel_(cancel), start_thread_(std::move(start_thread)) {}
 
 CopyPipeline::~CopyPipeline() {
     {
@@ -28,9 +28,13 @@ CopyPipeline::~CopyPipeline() {
     if (checker_.joinable()) checker_.join();
 }
 
+std::thread CopyPipeline::start_thread(std::function<void()> run) const {
+    return start_thread_ ? start_thread_(std::move(run)) : std::thread(std::move(run));
+}
+
 std::uint64_t CopyPipeline::start(CopyJob job) {
     std::unique_lock lock(mutex_);
-    if (!copier_.joinable()) copier_ = std::thread([this] { copy(); });
+    if (!copier_.joinable()) copier_ = start_thread([this] { copy(); });
     const std::uint64_t ticket = next_ticket_++;
     slots_[ticket].job = std::move(job);
     lock.unlock();
@@ -84,7 +88,7 @@ bool CopyPipeline::checker_takes(const CopyJob& job) {
     if (job.verify_policy != VERIFY_SHA256 || no_checker_) return false;
     if (checker_.joinable()) return true;
     try {
-        checker_ = std::thread([this] { check(); });
+        checker_ = start_thread([this] { check(); });
         return true;
     } catch (const std::system_error&) {
         no_checker_ = true;

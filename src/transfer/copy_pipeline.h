@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -40,9 +41,14 @@ struct CopyJobResult {
     VerificationResult check;       ///< set when the copy was made
 };
 
+/// Starts a thread to run the function; throws std::system_error when no
+/// thread can be had. A seam so tests can refuse threads.
+using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+
 class CopyPipeline {
 public:
-    CopyPipeline(FileTransfer& files, const std::atomic<bool>& cancel);
+    /// `start_thread` empty: std::thread.
+    CopyPipeline(FileTransfer& files, const std::atomic<bool>& cancel, ThreadStarter start_thread = {});
     /// Withdraws the copies not yet begun and waits for those begun.
     ~CopyPipeline();
     CopyPipeline(const CopyPipeline&) = delete;
@@ -79,8 +85,11 @@ private:
     void copy();
     void check();
 
+    std::thread start_thread(std::function<void()> run) const;
+
     FileTransfer& files_;
     const std::atomic<bool>& cancel_;
+    const ThreadStarter start_thread_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::uint64_t, Slot> slots_;  ///< by ticket; a slot leaves when it is waited for

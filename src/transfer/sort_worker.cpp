@@ -325,7 +325,7 @@ private:
     void handle_records() {
         // A move keeps its own order of steps: each original goes only
         // after its group is on the disk.
-        if (!move_mode_) copies_.emplace(*env_.files, cancel_);
+        if (!move_mode_) copies_.emplace(*env_.files, cancel_, env_.start_thread);
         for (std::size_t i = 0; i < request_.records.size(); ++i) {
             if (cancel_.load()) {
                 result_->cancelled = true;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace arkistomo {
@@ -63,6 +64,9 @@ struct SortEnvironment {
     IdenticalFileCache::DigestReader read_target_digest;
     /// Called right before each of the run's last steps.
     std::function<void(RunEndStep)> before_end_step;
+    /// Starts the threads a copy run makes its copies and checks on; a test
+    /// refuses them. None: std::thread.
+    std::function<std::thread(std::function<void()>)> start_thread;
 };
 
 /// Runs one sort run and posts progress, then SortDone (also when

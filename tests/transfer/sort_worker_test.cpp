@@ -1220,6 +1220,48 @@ TEST_F(SortRunTest, AFolderTheRunMakesIsNotWaitedForWhileCopiesAreMade) {
     EXPECT_EQ(read(target("2024/07/b.jpg")), "BBBB");
 }
 
+// Where the system gives no thread, a copy run makes and checks each copy
+// itself, one after the other, with the same outcome: no thread at all,
+// or one for the copies and none for their SHA-256 checks.
+TEST_F(SortRunTest, ARunGivenNoThreadCopiesAndChecksEachFileItself) {
+    for (const int threads_given : {0, 1}) {
+        SCOPED_TRACE(std::to_string(threads_given) + " thread(s) given");
+        test::TempFolder run_folder;
+        source_dir = run_folder.file("lahde");
+        destination = run_folder.file("kohde");
+        write_file(target("2024/06/a.jpg"), "muu");
+        const std::vector<MediaRecord> records = {record("a.jpg", "AAAA"), record("b.jpg", "BBBB"),
+                                                  record("x/b.jpg", "BBBB"), record("c.jpg", "CCCC")};
+        int asked = 0;
+        SortEnvironment env;
+        env.files = &faulty;
+        env.start_thread = [&](std::function<void()> run) {
+            if (++asked > threads_given) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            return std::thread(std::move(run));
+        };
+        SortRequest r = request(records);
+        r.policies.verify_policy = "sha256";
+        r.policies.duplicate_policy = "sha256";
+        RunLog log;
+        sort_worker(r, cancel, std::ref(log), env);
+        ASSERT_TRUE(log.result) << log.error.toStdString();
+        EXPECT_GT(asked, threads_given) << "a thread was refused";
+        EXPECT_TRUE(log.result->failures.empty());
+        EXPECT_EQ(log.result->copied, 3);
+        EXPECT_EQ(log.result->verified, 3);
+        EXPECT_EQ(log.result->duplicate_skipped, 1);
+        const std::vector<QStringList> rows = test::read_csv_file(*log.result->report_path);
+        ASSERT_EQ(rows.size(), 1u + 4);
+        for (const QStringList& row : rows)
+            if (row[0] == "Kopioitu") EXPECT_EQ(row[10], "SHA-256 täsmää");
+        EXPECT_EQ(read(target("2024/06/a.jpg")), "muu");
+        EXPECT_EQ(read(target("2024/06/a (1).jpg")), "AAAA");
+        EXPECT_EQ(read(target("2024/06/b.jpg")), "BBBB");
+        EXPECT_EQ(read(target("2024/06/c.jpg")), "CCCC");
+        EXPECT_EQ(QDir(target("2024/06")).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    }
+}
+
 // A cancel finishes the copy being made and begins no other, though the
 // run has decided the next records already: they get no row and leave no
 // file, and a resumed run copies each of them once. A copy made is still
