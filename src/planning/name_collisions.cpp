@@ -156,9 +156,9 @@ IdenticalFileCache::Folder* IdenticalFileCache::listed_folder(const QString& tar
     Folder folder;
     for (const QString& entry : *entries) {
         if (!is_media_file(entry)) continue;
-        std::error_code ec;
-        if (!fs::is_regular_file(to_fs_path(entry), ec) || ec) continue;
-        if (const std::optional<std::int64_t> size = file_size_of(entry)) folder[*size].files.push_back(entry);
+        // One status read gives both the kind and the size (links followed).
+        const QFileInfo file(entry);
+        if (file.isFile()) folder[file.size()].files.push_back(entry);
     }
     return &folders_.emplace(target_folder, std::move(folder)).first->second;
 }
