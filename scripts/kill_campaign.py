@@ -103,9 +103,8 @@ class Round:
 
     def cli_args(self, command, mode="copy"):
         if command == "sort":
-            # The mode stays last: a second sort started beside it takes it from there.
-            return ["sort", str(self.source), str(self.destination), "--yes", "--verify-policy", self.verify,
-                    "--mode", mode]
+            return ["sort", str(self.source), str(self.destination), "--yes", "--mode", mode,
+                    "--verify-policy", self.verify]
         return [command, str(self.destination), "--yes"]
 
     def cli_run(self, args, prefix=(), kill_after=None):
@@ -219,7 +218,7 @@ def attack(round_, args, rng, durations, counts, partner=None):
         return f"{kind} {calls} #{nth} {action}"
     # Beside a resume or an undo, no new sort: it would move the photos anew.
     other = partner or rng.choice(["sort", "resume", "undo"] if args[0] == "sort" else ["resume", "undo"])
-    partner_args = round_.cli_args(other, args[-1] if args[0] == "sort" else "copy")
+    partner_args = round_.cli_args(other, args[args.index("--mode") + 1] if args[0] == "sort" else "copy")
     if other == "sort":
         # Whichever of the two takes the destination first, the other runs
         # after it, and without only-new makes numbered copies beside other

@@ -672,7 +672,8 @@ private:
             journal_->temporary(temporary, current_index_, target);
             if (const std::optional<std::uint64_t> ticket = start_copy(record, target, temporary))
                 return StartedCopy{*ticket, source, folder, target};
-            // A move's copy reaches the disk with its group, before any original goes.
+            // A move's copy (which reaches the disk with its group, before
+            // any original goes), or any copy of a run that has no thread.
             env_.files->copy_file(record.source, target, temporary, false);
         }
         Outcome outcome = renamed ? std::move(*renamed) : settle(record, target);

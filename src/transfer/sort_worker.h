@@ -8,6 +8,7 @@
 
 #include "catalogue/media_record.h"
 #include "planning/name_collisions.h"
+#include "transfer/copy_pipeline.h"
 #include "transfer/file_transfer.h"
 #include "transfer/sort_result.h"
 
@@ -15,7 +16,6 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace arkistomo {
@@ -66,7 +66,7 @@ struct SortEnvironment {
     std::function<void(RunEndStep)> before_end_step;
     /// Starts the threads a copy run makes its copies and checks on; a test
     /// refuses them. None: std::thread.
-    std::function<std::thread(std::function<void()>)> start_thread;
+    ThreadStarter start_thread;
 };
 
 /// Runs one sort run and posts progress, then SortDone (also when

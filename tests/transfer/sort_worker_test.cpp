@@ -95,6 +95,12 @@ protected:
     QString source_dir = tmp.file("lahde");
     QString destination = tmp.file("kohde");
     std::atomic<bool> cancel{false};
+
+    /// A case of a table gets its own source and destination in `folder`.
+    void use_folders_in(const test::TempFolder& folder) {
+        source_dir = folder.file("lahde");
+        destination = folder.file("kohde");
+    }
     FaultyTransfer faulty;
 
     MediaRecord record(const QString& name, const QByteArray& content, const QString& target = "2024/06") {
@@ -282,8 +288,7 @@ TEST_F(SortRunTest, MoveKeepsAnOriginalEditedAfterItsCopyWasVerified) {
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.what);
         test::TempFolder local;
-        source_dir = local.file("lahde");
-        destination = local.file("kohde");
+        use_folders_in(local);
         MediaRecord a = record("a.jpg", "AAAA");
         MediaRecord edited = record("edited.jpg", "DDDD");
         SortRequest r = request({a, edited}, "move");
@@ -323,8 +328,7 @@ TEST_F(SortRunTest, Sha256VerificationFailsACopyWhoseSourceWasEditedAfterIt) {
     for (const auto& [mode, size] : {std::pair{"copy", 4}, {"move", 4}, {"copy", 9 << 20}, {"move", 9 << 20}}) {
         SCOPED_TRACE(std::string(mode) + ", " + std::to_string(size) + " bytes");
         test::TempFolder local;
-        source_dir = local.file("lahde");
-        destination = local.file("kohde");
+        use_folders_in(local);
         MediaRecord a = record("a.jpg", "AAAA");
         MediaRecord edited = record("edited.jpg", QByteArray(size, 'D'));
         SortRequest r = request({a, edited}, mode);
@@ -382,8 +386,7 @@ TEST_F(SortRunTest, MoveWithinOneVolumeRenamesAndUndoRenamesBack) {
     for (const QString verify : {"size_mtime", "sha256"}) {
         SCOPED_TRACE(verify.toStdString());
         test::TempFolder run_folder;
-        source_dir = run_folder.file("lahde");
-        destination = run_folder.file("kohde");
+        use_folders_in(run_folder);
         faulty.renamed.clear();
         write_file(target("2024/06/a.jpg"), "OTHER");
         MediaRecord a = record("a.jpg", "AAAA");
@@ -598,8 +601,7 @@ TEST_F(SortRunTest, FilesBesideSameSizeFilesInTheTargetFolderKeepTheirOutcomes) 
             for (const bool only_new : {true, false}) {
                 SCOPED_TRACE((mode + ", " + verify + (only_new ? ", only-new" : "")).toStdString());
                 test::TempFolder run_folder;
-                source_dir = run_folder.file("lahde");
-                destination = run_folder.file("kohde");
+                use_folders_in(run_folder);
                 write_file(target("2024/06/a.jpg"), "AAAA");
                 write_file(target("2024/06/x.jpg"), "XXXX");
                 write_file(target("2024/06/c.jpg"), "CCCC");
@@ -1227,8 +1229,7 @@ TEST_F(SortRunTest, ARunGivenNoThreadCopiesAndChecksEachFileItself) {
     for (const int threads_given : {0, 1}) {
         SCOPED_TRACE(std::to_string(threads_given) + " thread(s) given");
         test::TempFolder run_folder;
-        source_dir = run_folder.file("lahde");
-        destination = run_folder.file("kohde");
+        use_folders_in(run_folder);
         write_file(target("2024/06/a.jpg"), "muu");
         const std::vector<MediaRecord> records = {record("a.jpg", "AAAA"), record("b.jpg", "BBBB"),
                                                   record("x/b.jpg", "BBBB"), record("c.jpg", "CCCC")};
@@ -1270,8 +1271,7 @@ TEST_F(SortRunTest, ACancelFinishesTheCopyBeingMadeAndBeginsNoOther) {
     for (const QString verify : {"size_mtime", "sha256"}) {
         SCOPED_TRACE(verify.toStdString());
         test::TempFolder run_folder;
-        source_dir = run_folder.file("lahde");
-        destination = run_folder.file("kohde");
+        use_folders_in(run_folder);
         std::vector<MediaRecord> records;
         for (int i = 0; i < 8; ++i)
             records.push_back(record(QString("%1.jpg").arg(i), "sisalto " + QByteArray::number(i)));
